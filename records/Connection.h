@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+class QSqlQuery;
+
+// One owner's connection to the company database. Each record object, screen or tool opens
+// its own; the Qt connection name is unique and the connection is removed when released.
+class Connection
+{
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // The database file of a folder: the folder text followed directly by the file name
+    // (the folder carries its own trailing separator).
+    static QString databaseFileName(const QString &dirPath);
+    static constexpr const char *FileName = "dbKivora.mdb";
+
+    // Opens dirPath + "dbKivora.mdb". Throws DatabaseError naming the file and the cause when
+    // it is missing, a folder, not a database or cannot be read. Never creates a file.
+    void open(const QString &dirPath);
+    void openFile(const QString &fileName);
+    void close();
+
+    bool isOpen() const;
+    QString fileName() const { return m_fileName; }
+    QSqlDatabase database() const;
+
+    // Prepares and runs a statement with bound values; throws DatabaseError on failure.
+    QSqlQuery exec(const QString &sql, const QVariantList &values = {}) const;
+    QSqlQuery prepare(const QString &sql) const;
+    void execPrepared(QSqlQuery &query) const;
+
+    [[noreturn]] void fail(const QString &cause) const;
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+
+private:
+    QString m_name;
+    QString m_fileName;
+};
+
+// Commits at commit(), rolls back if the scope ends first (an exception included).
+class Transaction
+{
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+
+private:
+    Connection &m_connection;
+    bool m_done = false;
+};
