@@ -1,0 +1,57 @@
+#include "Module1.h"
+
+#include "App.h"
+#include "Formats.h"
+#include "LocationFile.h"
+#include "ProgramEnd.h"
+#include "UserDialogs.h"
+
+#include <QDate>
+#include <QFile>
+
+namespace Module1 {
+
+namespace {
+// Only the first item matters; a location file is a line long.
+constexpr qint64 MaxLocationFileBytes = 64 * 1024;
+} // namespace
+
+void ReadDirPath()
+{
+    const QString folder = App::Path();
+    const QString fileName = LocationFile::find(folder);
+    QFile file(fileName);
+    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        Beep();
+        MsgBox(QStringLiteral("ファイルを開くときにエラーが発生しました。\n"
+                              "Config.txtをZuKivora.exeと同じ場所に置いてください。"),
+               MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("警告"));
+        throw ProgramEnd(1);
+    }
+    GDirPath = LocationFile::firstItem(LocationFile::decode(file.read(MaxLocationFileBytes)));
+    file.close();
+
+    if (GDirPath == QLatin1String("App.Path"))
+        GDirPath = folder + QLatin1Char('/');
+    if (GDirPath.isEmpty()) {
+        Beep();
+        MsgBox(QStringLiteral("ファイルが見つかりません。"), MsgButtons::Ok, MsgIcon::Critical,
+               QStringLiteral("警告"));
+    }
+}
+
+void KesaiStart()
+{
+    // The holder is empty again however the run ends, so no connection outlives it.
+    struct Release
+    {
+        ~Release() { GKivora.reset(); }
+    } release;
+    GKivora = std::make_unique<KivoraClass>();
+    GKivora->setDirPath(GDirPath);
+    GKivora->CntDb();
+    GKivora->setKivoraKDate(Formats::dateText(QDate::currentDate()));
+    GKivora->HenkoJ();
+}
+
+} // namespace Module1

@@ -1,0 +1,45 @@
+#include "UserDialogs.h"
+
+#include "QtUserDialogs.h"
+
+#include <QGuiApplication>
+
+namespace {
+UserDialogs *g_installed = nullptr;
+
+QString titleOr(const QString &title)
+{
+    return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+}
+} // namespace
+
+UserDialogs &UserDialogs::current()
+{
+    static QtUserDialogs real;
+    return g_installed ? *g_installed : real;
+}
+
+void UserDialogs::install(UserDialogs *dialogs)
+{
+    g_installed = dialogs;
+}
+
+UserDialogs *UserDialogs::installed()
+{
+    return g_installed;
+}
+
+MsgAnswer MsgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title)
+{
+    return UserDialogs::current().messageBox({text, titleOr(title), icon, buttons});
+}
+
+QString InputBox(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    return UserDialogs::current().inputPrompt({prompt, titleOr(title), defaultText});
+}
+
+void Beep()
+{
+    UserDialogs::current().beep();
+}

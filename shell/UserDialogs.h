@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+
+// The modal boxes the screens put before the user: message boxes, the input prompt and the
+// beep. Screens call MsgBox, InputBox and Beep; behind them sits the real Qt implementation,
+// or in tests a scripted responder (ScriptedDialogs) that records each box and answers it.
+
+enum class MsgIcon
+{
+    None,
+    Critical,
+    Exclamation,
+    Question,
+    Information
+};
+enum class MsgButtons
+{
+    Ok,
+    OkCancel,
+    YesNo
+};
+enum class MsgAnswer
+{
+    Ok,
+    Cancel,
+    Yes,
+    No
+};
+
+struct MessageBoxRequest
+{
+    QString text;
+    QString title;
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::Ok;
+    bool operator==(const MessageBoxRequest &) const = default;
+};
+
+struct InputPromptRequest
+{
+    QString prompt;
+    QString title;
+    QString defaultText;
+    bool operator==(const InputPromptRequest &) const = default;
+};
+
+class UserDialogs
+{
+public:
+    virtual ~UserDialogs() = default;
+
+    // Modal; returns the button pressed (closing the box counts as its Cancel or No, or OK).
+    virtual MsgAnswer messageBox(const MessageBoxRequest &request) = 0;
+    // Modal; returns the typed text, or the empty text when cancelled.
+    virtual QString inputPrompt(const InputPromptRequest &request) = 0;
+    virtual void beep() = 0;
+
+    // The responder in use: the installed one, else the real boxes.
+    static UserDialogs &current();
+    // Installs a responder (nullptr: back to the real boxes). The caller keeps ownership.
+    static void install(UserDialogs *dialogs);
+    static UserDialogs *installed();
+};
+
+// A message box with the program's name as title when none is given.
+MsgAnswer MsgBox(const QString &text, MsgButtons buttons = MsgButtons::Ok,
+                 MsgIcon icon = MsgIcon::None, const QString &title = {});
+QString InputBox(const QString &prompt, const QString &title = {}, const QString &defaultText = {});
+void Beep();
