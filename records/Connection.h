@@ -2,6 +2,8 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
+#include <QVariantList>
 
 class QSqlQuery;
 
@@ -24,6 +26,8 @@ public:
     // it is missing, a folder, not a database or cannot be read. Never creates a file.
     void open(const QString &dirPath);
     void openFile(const QString &fileName);
+    // Makes a new, empty database file and opens it; refuses a file that already exists.
+    void createFile(const QString &fileName);
     void close();
 
     bool isOpen() const;
@@ -42,6 +46,8 @@ public:
     void rollback();
 
 private:
+    void openUrl(const QString &fileName, const QString &mode);
+
     QString m_name;
     QString m_fileName;
 };

@@ -5,6 +5,9 @@
 #include <QVariant>
 #include <QVector>
 
+#include <QSqlQuery>
+
+#include <memory>
 #include <optional>
 
 class Connection;
@@ -62,14 +65,19 @@ private:
         QVariantList values;
     };
 
+    [[noreturn]] void fail(const QString &cause) const;
     void requireOpen() const;
     void requireRow() const;
     void requireTable() const;
     int fieldIndex(const QString &name) const;
     QString quotedColumn(int index) const;
-    void loadPage(const QString &sql, const QVariantList &values, bool mayHaveMore);
+    // Replaces the page with the rows of a table statement whose first column is the rowid.
+    void loadPage(const QString &sql, const QVariantList &values, int limit);
     void fetchQueryRow();
-    Row readRow(const class QSqlQuery &query, int firstField) const;
+    void flushPending();
+    void setCurrent(bool found);
+
+    static constexpr int PageSize = 256;
 
     Connection *m_connection = nullptr;
     bool m_isTable = false;
@@ -81,10 +89,12 @@ private:
     bool m_pageHasMore = false;
     bool m_bof = true;
     bool m_eof = true;
+    bool m_deleted = false;
     // Pending writes for update().
     bool m_adding = false;
     QVector<std::optional<QVariant>> m_pending;
-    // Statement cursors keep their query alive and read forward.
-    class QSqlQuery *m_query = nullptr;
+    // A statement cursor reads forward through its own query.
+    std::unique_ptr<QSqlQuery> m_query;
+    QString m_querySql;
     QVariantList m_queryValues;
 };

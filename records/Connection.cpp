@@ -1,0 +1,185 @@
+#include "Connection.h"
+
+#include "DatabaseError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <atomic>
+
+namespace {
+
+QString engineText(const QSqlError &error)
+{
+    // The engine's own words first; Qt's driver text only says which call failed.
+    const QString db = error.databaseText().trimmed();
+    return db.isEmpty() ? error.text().trimmed() : db;
+}
+
+} // namespace
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    close();
+}
+
+QString Connection::databaseFileName(const QString &dirPath)
+{
+    return dirPath + QLatin1String(FileName);
+}
+
+void Connection::open(const QString &dirPath)
+{
+    openFile(databaseFileName(dirPath));
+}
+
+void Connection::openFile(const QString &fileName)
+{
+    close();
+    m_fileName = fileName;
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        fail(QStringLiteral("ファイルが見つかりません。"));
+    if (info.isDir())
+        fail(QStringLiteral("フォルダーです。データベースファイルではありません。"));
+
+    openUrl(fileName, QStringLiteral("rw"));
+}
+
+void Connection::createFile(const QString &fileName)
+{
+    close();
+    m_fileName = fileName;
+    if (QFileInfo::exists(fileName))
+        fail(QStringLiteral("ファイルが既にあります。上書きはしません。"));
+    openUrl(fileName, QStringLiteral("rwc"));
+}
+
+void Connection::openUrl(const QString &fileName, const QString &mode)
+{
+    const QFileInfo info(fileName);
+    static std::atomic<quint64> counter{0};
+    m_name = QStringLiteral("kivora-%1").arg(++counter);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+        // mode=rw: never create a database where none is; the busy timeout lets a second
+        // copy of the program wait for the first instead of failing.
+        QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+        url.setQuery(QStringLiteral("mode=") + mode);
+        db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            const QString cause = engineText(db.lastError());
+            close();
+            m_fileName = fileName;
+            fail(cause);
+        }
+    }
+    // Opening is lazy in the engine: read the header and schema now, so that a file that is
+    // no database is reported here and not at some later statement.
+    try {
+        exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (...) {
+        const QString name = m_fileName;
+        close();
+        m_fileName = name;
+        throw;
+    }
+}
+
+void Connection::close()
+{
+    if (m_name.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    m_name.clear();
+}
+
+bool Connection::isOpen() const
+{
+    return !m_name.isEmpty() && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+QSqlQuery Connection::prepare(const QString &sql) const
+{
+    if (!isOpen())
+        fail(QStringLiteral("データベースに接続していません。"));
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        fail(engineText(query.lastError()));
+    return query;
+}
+
+void Connection::execPrepared(QSqlQuery &query) const
+{
+    if (!query.exec())
+        fail(engineText(query.lastError()));
+}
+
+QSqlQuery Connection::exec(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery query = prepare(sql);
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    execPrepared(query);
+    return query;
+}
+
+void Connection::fail(const QString &cause) const
+{
+    throw DatabaseError(QDir::toNativeSeparators(m_fileName), cause);
+}
+
+void Connection::beginTransaction()
+{
+    // IMMEDIATE takes the write lock now, so a busy database waits here, before any row moves.
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void Connection::commit()
+{
+    exec(QStringLiteral("COMMIT"));
+}
+
+void Connection::rollback()
+{
+    exec(QStringLiteral("ROLLBACK"));
+}
+
+Transaction::Transaction(Connection &connection) : m_connection(connection)
+{
+    m_connection.beginTransaction();
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    try {
+        m_connection.rollback();
+    } catch (...) {
+        // The engine has already rolled back when a statement failed this badly.
+    }
+}
+
+void Transaction::commit()
+{
+    m_connection.commit();
+    m_done = true;
+}

@@ -1,0 +1,186 @@
+#include "KivoraClass.h"
+
+#include "DatabaseError.h"
+#include "Values.h"
+
+namespace {
+
+const QString Table = QStringLiteral("Sitetbl");
+const QString KeyField = QStringLiteral("TNo");
+
+QVariant storedDate(const QVariant &value, const QString &what)
+{
+    bool ok = false;
+    QVariant stored = Values::toStoredDate(value, &ok);
+    if (!ok)
+        throw ConversionError(what, value.toString());
+    return stored;
+}
+
+} // namespace
+
+KivoraClass::KivoraClass() = default;
+
+KivoraClass::~KivoraClass()
+{
+    // The record set goes before the connection it reads through.
+    m_rs.reset();
+    m_cn.reset();
+}
+
+RecordSet &KivoraClass::rs() const
+{
+    if (!m_rs || !m_rs->isOpen())
+        throw DatabaseError(Connection::databaseFileName(m_dirPath),
+                            QStringLiteral("データベースに接続していません。"));
+    return *m_rs;
+}
+
+void KivoraClass::CntDb()
+{
+    m_rs.reset();
+    m_cn = std::make_unique<Connection>();
+    m_cn->open(m_dirPath);
+    m_rs = std::make_unique<RecordSet>();
+    m_rs->openTable(*m_cn, Table);
+}
+
+QString KivoraClass::KivoraBangoCheck(const QString &Bango)
+{
+    m_criterion = KeyField + QStringLiteral(" = ") + Bango;
+    return rs().find(KeyField, Bango) ? QStringLiteral("X") : QString();
+}
+
+QString KivoraClass::Kingaku() const
+{
+    return Values::numberText(m_kingaku);
+}
+
+void KivoraClass::setKingaku(const QString &TKin)
+{
+    bool ok = false;
+    const double v = Values::toNumber(TKin, &ok);
+    if (!ok)
+        throw ConversionError(QStringLiteral("金額"), TKin);
+    m_kingaku = v;
+}
+
+void KivoraClass::writeFields()
+{
+    // Convert first: a bad date must not leave a row half-set.
+    const QVariant fDate = storedDate(m_fDate, QStringLiteral("振出日"));
+    const QVariant kDate = storedDate(m_kDate, QStringLiteral("決済日"));
+    RecordSet &r = rs();
+    r.setValue(QStringLiteral("TNo"), m_no);
+    r.setValue(QStringLiteral("TFDate"), fDate);
+    r.setValue(QStringLiteral("TKDate"), kDate);
+    r.setValue(QStringLiteral("TBank"), m_ginkou);
+    r.setValue(QStringLiteral("TTo"), m_cliantCode);
+    r.setValue(QStringLiteral("tkingaku"), m_kingaku);
+    r.setValue(QStringLiteral("Tkubun"), m_syurui);
+    r.setValue(QStringLiteral("TYoto"), m_mokuteki);
+    r.setValue(QStringLiteral("TCond"), m_jyotai);
+    r.setValue(QStringLiteral("TRemarks"), m_biko);
+    r.setValue(QStringLiteral("TKeiri"), m_keiri);
+    r.update();
+}
+
+void KivoraClass::SaveRs()
+{
+    storedDate(m_fDate, QStringLiteral("振出日"));
+    storedDate(m_kDate, QStringLiteral("決済日"));
+    rs().addNew();
+    writeFields();
+}
+
+bool KivoraClass::EditRs()
+{
+    storedDate(m_fDate, QStringLiteral("振出日"));
+    storedDate(m_kDate, QStringLiteral("決済日"));
+    if (!rs().find(KeyField, m_no2))
+        return false;
+    writeFields();
+    return true;
+}
+
+bool KivoraClass::EditRsJ()
+{
+    if (!rs().find(KeyField, m_no2))
+        return false;
+    rs().setValue(QStringLiteral("TCond"), m_jyotai);
+    rs().update();
+    return true;
+}
+
+bool KivoraClass::DeleteRs()
+{
+    if (!rs().find(KeyField, m_no2))
+        return false;
+    rs().deleteCurrent();
+    return true;
+}
+
+void KivoraClass::SearchRs()
+{
+    RecordSet &r = rs();
+    if (!r.find(KeyField, m_no)) {
+        m_no = QStringLiteral("X");
+        return;
+    }
+    // A field that cannot be read leaves its property as it was; the rest still load.
+    auto text = [&r](const char *field, QString &property) {
+        try {
+            const QVariant v = r.value(QLatin1String(field));
+            if (!v.isNull())
+                property = v.toString();
+        } catch (const DatabaseError &) {
+        }
+    };
+    auto date = [&r](const char *field, QVariant &property) {
+        try {
+            const QVariant v = r.value(QLatin1String(field));
+            if (v.isNull()) {
+                property = QVariant();
+                return;
+            }
+            const QVariant d = Values::fromStoredDate(v);
+            if (d.isValid())
+                property = d;
+        } catch (const DatabaseError &) {
+        }
+    };
+    text("TNo", m_no);
+    date("TFDate", m_fDate);
+    date("TKDate", m_kDate);
+    text("TBank", m_ginkou);
+    text("TTo", m_cliantCode);
+    try {
+        const QVariant v = r.value(QStringLiteral("TKingaku"));
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!v.isNull() && ok)
+            m_kingaku = d;
+    } catch (const DatabaseError &) {
+    }
+    text("Tkubun", m_syurui);
+    text("TYoto", m_mokuteki);
+    text("TCond", m_jyotai);
+    text("TRemarks", m_biko);
+    text("TKeiri", m_keiri);
+}
+
+void KivoraClass::HenkoJ()
+{
+    const QVariant cutOff = storedDate(m_kDate, QStringLiteral("決済日"));
+    if (cutOff.isNull())
+        throw ConversionError(QStringLiteral("決済日"), QString());
+    if (!m_cn || !m_cn->isOpen())
+        rs(); // reports the missing connection
+    // One statement in one transaction: a second run finds nothing to change, and a failure
+    // leaves every note as it was.
+    m_settlementQuery = QStringLiteral("UPDATE SiteTbl SET TCond = '2' "
+                                       "WHERE TCond = '1' AND TKDate <= ?");
+    Transaction transaction(*m_cn);
+    m_cn->exec(m_settlementQuery, {cutOff});
+    transaction.commit();
+}

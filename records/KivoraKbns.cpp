@@ -1,0 +1,112 @@
+#include "KivoraKbns.h"
+
+#include "DatabaseError.h"
+
+namespace {
+const QString CodeField = QStringLiteral("KbnCode");
+const QString NameField = QStringLiteral("KbnName");
+} // namespace
+
+KivoraKbns::KivoraKbns() = default;
+
+KivoraKbns::~KivoraKbns()
+{
+    m_rs.reset();
+    m_cn.reset();
+}
+
+QString KivoraKbns::tableName(int kbnTblNo)
+{
+    switch (kbnTblNo) {
+    case 0:
+        return QStringLiteral("kbn1");
+    case 1:
+        return QStringLiteral("kbn2");
+    case 2:
+        return QStringLiteral("Kbn3");
+    case 3:
+        return QStringLiteral("Kbn4");
+    case 4:
+        return QStringLiteral("Kbn5");
+    default:
+        return {};
+    }
+}
+
+void KivoraKbns::connectTable(const QString &table)
+{
+    m_rs.reset();
+    m_cn = std::make_unique<Connection>();
+    m_cn->open(m_dirPath);
+    m_rs = std::make_unique<RecordSet>();
+    if (!table.isEmpty())
+        m_rs->openTable(*m_cn, table);
+}
+
+void KivoraKbns::CntDb()
+{
+    connectTable(tableName(m_tblNo));
+}
+
+RecordSet &KivoraKbns::rs() const
+{
+    if (!m_rs || !m_rs->isOpen())
+        throw DatabaseError(Connection::databaseFileName(m_dirPath),
+                            QStringLiteral("区分テーブルが開かれていません。"));
+    return *m_rs;
+}
+
+bool KivoraKbns::lookUp(const QString &code)
+{
+    return rs().find(CodeField, code);
+}
+
+void KivoraKbns::Mcsave()
+{
+    RecordSet &r = rs();
+    r.addNew();
+    r.setValue(CodeField, m_code);
+    r.setValue(NameField, m_name);
+    r.update();
+}
+
+bool KivoraKbns::Mcedit()
+{
+    if (!lookUp(m_code2))
+        return false;
+    RecordSet &r = rs();
+    r.setValue(CodeField, m_code);
+    r.setValue(NameField, m_name);
+    r.update();
+    return true;
+}
+
+bool KivoraKbns::Mcdelete()
+{
+    if (!lookUp(m_code2))
+        return false;
+    rs().deleteCurrent();
+    return true;
+}
+
+void KivoraKbns::McEDsearch()
+{
+    if (!lookUp(m_code)) {
+        m_code = QStringLiteral("X");
+        return;
+    }
+    m_code = rs().value(CodeField).toString();
+    m_name = rs().value(NameField).toString();
+}
+
+QString KivoraKbns::DuplicateCodeCheck(const QString &Class1Code)
+{
+    return lookUp(Class1Code) ? QStringLiteral("X") : QString();
+}
+
+QString KivoraKbns::DispName(const QString &Class1Code)
+{
+    if (!lookUp(Class1Code))
+        return QStringLiteral("X");
+    return rs().value(NameField).toString();
+}

@@ -1,0 +1,138 @@
+#include "SireCliantClass.h"
+
+#include "DatabaseError.h"
+
+#include <limits>
+
+namespace {
+const QString Table = QStringLiteral("SireCliant");
+const QString KeyField = QStringLiteral("ClCode");
+} // namespace
+
+SireCliantClass::SireCliantClass() = default;
+
+SireCliantClass::~SireCliantClass()
+{
+    m_rs.reset();
+    m_cn.reset();
+}
+
+RecordSet &SireCliantClass::rs() const
+{
+    if (!m_rs || !m_rs->isOpen())
+        throw DatabaseError(Connection::databaseFileName(m_dirPath),
+                            QStringLiteral("データベースに接続していません。"));
+    return *m_rs;
+}
+
+void SireCliantClass::CntDb()
+{
+    m_rs.reset();
+    m_cn = std::make_unique<Connection>();
+    m_cn->open(m_dirPath);
+    m_rs = std::make_unique<RecordSet>();
+    m_rs->openTable(*m_cn, Table);
+}
+
+QString SireCliantClass::CliantCodeCheck(const QString &CliantCode)
+{
+    return rs().find(KeyField, CliantCode) ? QStringLiteral("X") : QString();
+}
+
+QString SireCliantClass::CliantNameDisplay(const QString &CliantCode)
+{
+    if (!rs().find(KeyField, CliantCode))
+        return QStringLiteral("X");
+    return rs().value(QStringLiteral("ClName")).toString();
+}
+
+void SireCliantClass::writeFields()
+{
+    RecordSet &r = rs();
+    r.setValue(QStringLiteral("ClCode"), m_code);
+    r.setValue(QStringLiteral("ClName"), m_name);
+    r.setValue(QStringLiteral("ClPdName"), m_pdName);
+    r.setValue(QStringLiteral("ClYomigana"), m_yomigana);
+    r.setValue(QStringLiteral("clAddress1"), m_ads1);
+    r.setValue(QStringLiteral("claddress2"), m_ads2);
+    r.setValue(QStringLiteral("claddress3"), m_ads3);
+    r.setValue(QStringLiteral("claddress4"), m_ads4);
+    r.setValue(QStringLiteral("clzip"), m_zip);
+    r.setValue(QStringLiteral("cltel"), m_tel);
+    r.setValue(QStringLiteral("clfax"), m_fax);
+    r.setValue(QStringLiteral("ClSime"), m_sime);
+    r.setValue(QStringLiteral("ClZan"), m_zan);
+    r.setValue(QStringLiteral("Clpay"), m_pay);
+    r.setValue(QStringLiteral("ClTokuiKbn"), int(m_kbn));
+    r.update();
+}
+
+void SireCliantClass::SaveRs()
+{
+    rs().addNew();
+    writeFields();
+}
+
+bool SireCliantClass::EditRs()
+{
+    if (!rs().find(KeyField, m_code2))
+        return false;
+    writeFields();
+    return true;
+}
+
+bool SireCliantClass::DeleteRs()
+{
+    if (!rs().find(KeyField, m_code2))
+        return false;
+    rs().deleteCurrent();
+    return true;
+}
+
+void SireCliantClass::SearchRs()
+{
+    RecordSet &r = rs();
+    if (!r.find(KeyField, m_code)) {
+        m_code = QStringLiteral("X");
+        return;
+    }
+    // Loading tolerates what it cannot convert: that property keeps its value.
+    auto text = [&r](const char *field, QString &property) {
+        try {
+            const QVariant v = r.value(QLatin1String(field));
+            if (!v.isNull())
+                property = v.toString();
+        } catch (const DatabaseError &) {
+        }
+    };
+    text("ClCode", m_code);
+    text("ClName", m_name);
+    text("ClPdName", m_pdName);
+    text("ClYomigana", m_yomigana);
+    text("clAddress1", m_ads1);
+    text("claddress2", m_ads2);
+    text("claddress3", m_ads3);
+    text("claddress4", m_ads4);
+    text("clzip", m_zip);
+    text("cltel", m_tel);
+    text("clfax", m_fax);
+    text("ClSime", m_sime);
+    try {
+        const QVariant v = r.value(QStringLiteral("ClZan"));
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!v.isNull() && ok)
+            m_zan = d;
+    } catch (const DatabaseError &) {
+    }
+    text("Clpay", m_pay);
+    try {
+        const QVariant v = r.value(QStringLiteral("ClTokuiKbn"));
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        if (!v.isNull() && ok && n >= std::numeric_limits<qint16>::min() &&
+            n <= std::numeric_limits<qint16>::max())
+            m_kbn = qint16(n);
+    } catch (const DatabaseError &) {
+    }
+}

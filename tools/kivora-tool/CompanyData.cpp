@@ -1,0 +1,222 @@
+#include "CompanyData.h"
+
+#include "Connection.h"
+#include "Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+namespace CompanyData {
+
+namespace {
+
+QString iso(const QDate &d)
+{
+    return d.toString(Qt::ISODate);
+}
+
+void insertCodes(Connection &c, const QString &table, const QList<QPair<QString, QString>> &rows)
+{
+    QSqlQuery q =
+        c.prepare(QStringLiteral("INSERT INTO %1 (KbnCode, KbnName) VALUES (?, ?)").arg(table));
+    for (const auto &[code, name] : rows) {
+        q.addBindValue(code);
+        q.addBindValue(name);
+        c.execPrepared(q);
+    }
+}
+
+struct Supplier
+{
+    const char *code, *name, *person, *kana, *pref, *city, *town, *street, *zip, *tel, *fax;
+    int kbn;
+};
+
+const Supplier Suppliers[] = {
+    {"1001", "株式会社 北辰鋼材", "山岸 隆", "ほくしんこうざい", "東京都", "大田区", "東糀谷",
+     "3-12-5", "144-0033", "03-5705-1121", "03-5705-1122", 1},
+    {"1002", "有限会社 青葉精工", "青木 和彦", "あおばせいこう", "神奈川県", "川崎市", "高津区久本",
+     "2-4-18", "213-0011", "044-811-2030", "044-811-2031", 2},
+    {"1003", "東邦化成工業 株式会社", "村田 健一", "とうほうかせいこうぎょう", "埼玉県", "川口市",
+     "領家", "5-8-21", "332-0004", "048-222-6410", "048-222-6411", 1},
+    {"1004", "株式会社 三ツ星機械", "星野 修", "みつぼしきかい", "千葉県", "市川市", "二俣新町",
+     "17", "272-0001", "047-328-5501", "047-328-5502", 3},
+    {"1005", "丸和紙器 株式会社", "和田 恵子", "まるわしき", "東京都", "足立区", "入谷", "7-11-3",
+     "121-0836", "03-3857-0808", "03-3857-0809", 4},
+    {"1006", "有限会社 協和運輸", "小川 誠", "きょうわうんゆ", "東京都", "江戸川区", "臨海町",
+     "3-6-2", "134-0086", "03-3687-4400", "", 4},
+    {"1007", "株式会社 日の出電機", "日野 直樹", "ひのででんき", "神奈川県", "横浜市",
+     "都筑区池辺町", "4520", "224-0053", "045-931-7700", "045-931-7701", 2},
+    {"1008", "中央塗装 株式会社", "中田 弘", "ちゅうおうとそう", "東京都", "板橋区", "舟渡",
+     "1-9-14", "174-0041", "03-3558-2323", "03-3558-2324", 2},
+};
+
+} // namespace
+
+void createEmpty(const QString &dirPath)
+{
+    const QString file = Connection::databaseFileName(dirPath);
+    Connection c;
+    c.createFile(file);
+    try {
+        Schema::create(c);
+    } catch (...) {
+        c.close();
+        QFile::remove(file); // no half-made company is left behind
+        throw;
+    }
+}
+
+void fillDemo(Connection &c, const QDate &today)
+{
+    Transaction t(c);
+    insertCodes(c, QStringLiteral("kbn2"),
+                {{"1", "仕入代金"}, {"2", "外注加工費"}, {"3", "設備代金"}, {"4", "諸経費"}});
+    insertCodes(c, QStringLiteral("Kbn3"), {{"3", "書換え"}, {"4", "取消"}});
+    insertCodes(c, QStringLiteral("Kbn4"),
+                {{"1", "仕入"}, {"2", "外注費"}, {"3", "設備投資"}, {"4", "一般経費"}});
+    insertCodes(c, QStringLiteral("Kbn5"),
+                {{"1", "原材料"}, {"2", "外注加工"}, {"3", "設備機械"}, {"4", "その他"}});
+
+    QSqlQuery bank =
+        c.prepare(QStringLiteral("INSERT INTO kbn6 (KbnCode, KbnName, KbnZan) VALUES (?, ?, 0)"));
+    const QList<QPair<QString, QString>> banks = {{"01", "みなと銀行 本店"},
+                                                  {"02", "東都信用金庫 蒲田支店"},
+                                                  {"03", "さくら台銀行 川崎支店"},
+                                                  {"04", "関東中央銀行 大森支店"}};
+    for (const auto &[code, name] : banks) {
+        bank.addBindValue(code);
+        bank.addBindValue(name);
+        c.execPrepared(bank);
+    }
+
+    QSqlQuery sup = c.prepare(QStringLiteral(
+        "INSERT INTO SireCliant (ClCode, ClName, ClPdName, ClYomigana, clAddress1, claddress2,"
+        " claddress3, claddress4, clzip, cltel, clfax, ClSime, ClZan, Clpay, ClTokuiKbn)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const Supplier &s : Suppliers) {
+        for (const char *v : {s.code, s.name, s.person, s.kana, s.pref, s.city, s.town, s.street,
+                              s.zip, s.tel, s.fax})
+            sup.addBindValue(QString::fromUtf8(v));
+        sup.addBindValue(QStringLiteral("20"));
+        sup.addBindValue(0.0);
+        sup.addBindValue(QStringLiteral("31"));
+        sup.addBindValue(s.kbn);
+        c.execPrepared(sup);
+    }
+
+    QSqlQuery note = c.prepare(QStringLiteral(
+        "INSERT INTO SiteTbl (TNo, TFDate, TKDate, TBank, TTo, TKingaku, Tkubun, TYoto, TCond,"
+        " TRemarks, TKeiri) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    // Notes of the last five months and the next four: the older ones settled, a few open ones
+    // due in the past (settled at the next start), the rest falling due in the coming months.
+    const int amounts[] = {350000,  1280000, 546000, 2000000, 87500,  735000,
+                           1650000, 420000,  98000,  3300000, 512400, 264000};
+    const char *remarks[] = {"",         "3月分仕入", "金型修理", "",         "分割2回目",  "",
+                             "外注加工", "",          "梱包資材", "設備更新", "運賃まとめ", ""};
+    int n = 0;
+    for (int month = -5; month <= 4; ++month) {
+        for (int k = 0; k < 4; ++k, ++n) {
+            const Supplier &s = Suppliers[(n * 3 + k) % 8];
+            const QDate due =
+                QDate(today.year(), today.month(), 1).addMonths(month).addDays(k * 7 + 4 + (n % 3));
+            const QDate issued = due.addDays(-90 - (n % 4) * 15);
+            QString state = due <= today ? QStringLiteral("2") : QStringLiteral("1");
+            if (month == 0 && k < 2)
+                state = QStringLiteral("1"); // due already, still open: settled at start-up
+            if (n == 13)
+                state = QStringLiteral("3");
+            note.addBindValue(QStringLiteral("AB%1").arg(10231 + n * 7));
+            note.addBindValue(iso(issued));
+            note.addBindValue(iso(due));
+            note.addBindValue(banks.at(n % 4).first);
+            note.addBindValue(QString::fromUtf8(s.code));
+            note.addBindValue(double(amounts[n % 12] + (n / 12) * 10000));
+            note.addBindValue(n % 9 == 0 ? QStringLiteral("2") : QStringLiteral("1"));
+            note.addBindValue(QString::number(s.kbn <= 2 ? s.kbn : 3 + (n % 2)));
+            note.addBindValue(state);
+            note.addBindValue(QString::fromUtf8(remarks[n % 12]));
+            note.addBindValue(QString::number(1 + (n % 4)));
+            c.execPrepared(note);
+        }
+    }
+    t.commit();
+}
+
+void fillGenerated(Connection &c, qint64 notes, const QDate &today)
+{
+    // A large book is written into a file made moments ago: keep the pages in memory and skip
+    // the journal's syncs. The program's own connections keep the engine's safe defaults.
+    c.exec(QStringLiteral("PRAGMA cache_size = -262144"));
+    c.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    Transaction t(c);
+    // Indexes are cheaper built once over the finished table than kept up row by row.
+    QStringList indexes;
+    {
+        QSqlQuery q = c.exec(QStringLiteral(
+            "SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'SiteTbl'"));
+        while (q.next())
+            indexes.append(q.value(0).toString());
+    }
+    c.exec(QStringLiteral("DROP INDEX IF EXISTS SiteTbl_TNo"));
+    c.exec(QStringLiteral("DROP INDEX IF EXISTS SiteTbl_TKDate"));
+    c.exec(QStringLiteral("DROP INDEX IF EXISTS SiteTbl_TCond_TKDate"));
+    c.exec(QStringLiteral("DROP INDEX IF EXISTS SiteTbl_TTo"));
+    const int bankCount = 20;
+    const int supplierCount = 500;
+    {
+        QSqlQuery bank = c.prepare(
+            QStringLiteral("INSERT INTO kbn6 (KbnCode, KbnName, KbnZan) VALUES (?, ?, 0)"));
+        for (int i = 1; i <= bankCount; ++i) {
+            bank.addBindValue(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+            bank.addBindValue(QStringLiteral("第%1銀行 本店").arg(i));
+            c.execPrepared(bank);
+        }
+        QSqlQuery sup = c.prepare(
+            QStringLiteral("INSERT INTO SireCliant (ClCode, ClName, ClYomigana, ClZan, ClTokuiKbn)"
+                           " VALUES (?, ?, ?, 0, ?)"));
+        for (int i = 1; i <= supplierCount; ++i) {
+            sup.addBindValue(QString::number(2000 + i));
+            sup.addBindValue(QStringLiteral("取引先%1 株式会社").arg(i));
+            sup.addBindValue(QStringLiteral("とりひきさき%1").arg(i));
+            sup.addBindValue(1 + i % 4);
+            c.execPrepared(sup);
+        }
+    }
+    QSqlQuery note = c.prepare(QStringLiteral(
+        "INSERT INTO SiteTbl (TNo, TFDate, TKDate, TBank, TTo, TKingaku, Tkubun, TYoto, TCond,"
+        " TRemarks, TKeiri) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    quint32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (qint64 i = 0; i < notes; ++i) {
+        const bool due = i % 10 == 0;
+        const bool past = !due && (next() % 2 == 0);
+        const int days = 1 + int(next() % 700);
+        const QDate kDate = due    ? today.addDays(-(days - 1))
+                            : past ? today.addDays(-days)
+                                   : today.addDays(days);
+        note.addBindValue(QStringLiteral("G%1").arg(i, 8, 10, QLatin1Char('0')));
+        note.addBindValue(iso(kDate.addDays(-90)));
+        note.addBindValue(iso(kDate));
+        note.addBindValue(
+            QStringLiteral("%1").arg(1 + int(next() % bankCount), 2, 10, QLatin1Char('0')));
+        note.addBindValue(QString::number(2001 + int(next() % supplierCount)));
+        note.addBindValue(double(10000 * (1 + next() % 500)));
+        note.addBindValue(QStringLiteral("1"));
+        note.addBindValue(QString::number(1 + next() % 4));
+        note.addBindValue(past ? QStringLiteral("2") : QStringLiteral("1"));
+        note.addBindValue(QString());
+        note.addBindValue(QString::number(1 + next() % 4));
+        c.execPrepared(note);
+    }
+    note.finish();
+    for (const QString &sql : indexes)
+        c.exec(sql);
+    t.commit();
+}
+
+} // namespace CompanyData

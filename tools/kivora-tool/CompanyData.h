@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class Connection;
+
+// Makes company databases: empty, a believable demo, or large generated books.
+namespace CompanyData {
+
+// A new database file dirPath + "dbKivora.mdb" with every table and view; refuses an existing
+// file. Throws DatabaseError.
+void createEmpty(const QString &dirPath);
+
+// Fills an empty company with banks, suppliers, every category list and a few dozen notes
+// around the given day (some already due, some due later).
+void fillDemo(Connection &connection, const QDate &today);
+
+// Adds `notes` generated notes (and the banks and suppliers they name) in one transaction.
+// Every tenth note is open and due on or before `today`; the rest are settled in the past or
+// open in the future. Deterministic for a given count.
+void fillGenerated(Connection &connection, qint64 notes, const QDate &today);
+
+} // namespace CompanyData
