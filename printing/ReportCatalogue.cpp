@@ -4,7 +4,6 @@
 #include "ReportBuilder.h"
 #include "ReportError.h"
 #include "ReportLayout.h"
-#include "ReportRenderer.h"
 
 #include <QDate>
 #include <QDir>
@@ -90,10 +89,4 @@ ReportDocument ReportCatalogue::build(int number, const QString &programDir, con
         parameters.insert(QStringLiteral("GKeiri"), keiriText(keiri));
     return ReportBuilder::build(layout, Connection::databaseFileName(dirPath), selection,
                                 parameters);
-}
-
-void ReportCatalogue::writePdf(int number, const QString &programDir, const QString &dirPath,
-                               const QString &outFile, const QString &kDate, const QVariant &keiri)
-{
-    ReportRenderer::writePdf(build(number, programDir, dirPath, kDate, keiri), outFile);
 }

@@ -33,9 +33,4 @@ public:
     // dirPath + "dbKivora.mdb" and lays it out. Throws ReportError.
     static ReportDocument build(int number, const QString &programDir, const QString &dirPath,
                                 const QString &kDate = {}, const QVariant &keiri = {});
-
-    // build, then write the PDF file: batch printing from the command line.
-    static void writePdf(int number, const QString &programDir, const QString &dirPath,
-                         const QString &outFile, const QString &kDate = {},
-                         const QVariant &keiri = {});
 };

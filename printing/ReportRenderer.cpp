@@ -89,13 +89,12 @@ public:
                 if (row.kind == LineKind::GroupHeader) {
                     cellWidth = width;
                     align = Align::Left;
-                } else if (align == Align::Left || strong) {
+                } else if (align == Align::Left || (strong && c == 0)) {
                     // A label runs on over the empty cells beside it.
                     for (qsizetype n = c + 1; n < columns.size() && row.cells.value(n).isEmpty();
                          ++n)
                         cellWidth += columns[n].width;
-                    if (strong && c == 0)
-                        align = Align::Left;
+                    align = Align::Left;
                 }
                 if (!text.isEmpty())
                     drawCell(x, y, cellWidth, line, text, align, metrics);
