@@ -2,6 +2,7 @@
 #include "CompanyData.h"
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "ReportCommand.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -25,6 +26,8 @@ int usage()
              "  kivora-tool create FOLDER              an empty company database\n"
              "  kivora-tool demo FOLDER                a small demo company\n"
              "  kivora-tool generate FOLDER --notes N  a large generated book (N up to 1000000)\n"
+             "  kivora-tool report N --folder FOLDER --out FILE.pdf [--date yyyy/mm/dd] [--keiri "
+             "CODE]\n"
           << Qt::flush;
     return 2;
 }
@@ -42,6 +45,8 @@ QString folderPath(const QString &arg)
 
 int main(int argc, char *argv[])
 {
+    if (argc > 1 && qstrcmp(argv[1], "report") == 0)
+        return ReportCommand::run(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() < 2)
