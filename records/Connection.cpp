@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -48,7 +49,11 @@ void Connection::openFile(const QString &fileName)
     if (info.isDir())
         fail(QStringLiteral("フォルダーです。データベースファイルではありません。"));
 
-    openUrl(fileName, QStringLiteral("rw"));
+    // A file marked read-only stays unchanged even for a user the system would let write it.
+    // (WriteUser is left out: it reports what this user may do, which for root is anything.)
+    const auto writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    const bool readOnly = !info.isWritable() || !(info.permissions() & writeBits);
+    openUrl(fileName, readOnly ? QStringLiteral("ro") : QStringLiteral("rw"));
 }
 
 void Connection::createFile(const QString &fileName)

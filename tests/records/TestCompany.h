@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Connection.h"
+#include "Schema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+// A fresh empty company in a temporary folder, and a connection of the test's own to look at
+// what the classes under test wrote.
+class TestCompany
+{
+public:
+    explicit TestCompany(const QString &folderName = QStringLiteral("会社"))
+    {
+        QDir(m_dir.path()).mkpath(folderName);
+        m_dirPath = m_dir.path() + QLatin1Char('/') + folderName + QLatin1Char('/');
+        m_connection.createFile(Connection::databaseFileName(m_dirPath));
+        Schema::create(m_connection);
+    }
+
+    const QString &dirPath() const { return m_dirPath; }
+    QString fileName() const { return Connection::databaseFileName(m_dirPath); }
+    QString tempPath() const { return m_dir.path(); }
+    Connection &connection() { return m_connection; }
+
+    void exec(const QString &sql, const QVariantList &values = {})
+    {
+        m_connection.exec(sql, values);
+    }
+
+    QVariant scalar(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q = m_connection.exec(sql, values);
+        return q.next() ? q.value(0) : QVariant();
+    }
+
+    QList<QVariantList> rows(const QString &sql, const QVariantList &values = {})
+    {
+        QSqlQuery q = m_connection.exec(sql, values);
+        QList<QVariantList> out;
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row.append(q.value(i));
+            out.append(row);
+        }
+        return out;
+    }
+
+    // A note with the given number, state and settlement date; other fields filled.
+    void addNote(const QString &no, const QString &state = QStringLiteral("1"),
+                 const QString &due = QStringLiteral("2002-03-15"), double amount = 10000)
+    {
+        exec(QStringLiteral("INSERT INTO SiteTbl VALUES (?, '2002-01-10', ?, '01', '1001', ?, "
+                            "'1', '1', ?, 'メモ', '3')"),
+             {no, due.isEmpty() ? QVariant() : QVariant(due), amount, state});
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_dirPath;
+    Connection m_connection;
+};
