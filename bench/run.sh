@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs a benchmark program and prints each operation's median beside its baseline's, as a ratio.
+# usage: bench/run.sh BUILD_DIR [bench_records|bench_printing] [extra benchmark flags]
+set -euo pipefail
+build=${1:-build}
+prog=${2:-bench_records}
+shift $(( $# < 2 ? $# : 2 ))
+out=$(mktemp)
+"$build/bench/$prog" --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_format=json --benchmark_out="$out" \
+  --benchmark_out_format=json "$@" >/dev/null
+python3 - "$out" <<'PY'
+import json, sys
+data = json.load(open(sys.argv[1]))
+med = {}
+for b in data["benchmarks"]:
+    if b.get("aggregate_name") != "median":
+        continue
+    name = b["run_name"].split("/iterations")[0]
+    med[name] = (b["real_time"], b["time_unit"])
+# Pairs: BM_X/arg beside the baseline named in PAIRS (or BM_Raw_* in the same order).
+pairs = {
+    "BM_KivoraBangoCheck": "BM_Raw_BangoCheck", "BM_SearchRs": "BM_Raw_Search",
+    "BM_SaveRs": "BM_Raw_Save", "BM_EditRs": "BM_Raw_Edit", "BM_DeleteRs": "BM_Raw_Delete",
+    "BM_HenkoJ": "BM_Raw_SettleUpdate",
+}
+print(f"{'operation':34} {'time':>12} {'baseline':>12} {'ratio':>7}")
+for name, (t, unit) in med.items():
+    op, _, arg = name.partition("/")
+    base = pairs.get(op)
+    if base is None:
+        if not op.startswith("BM_Raw_"):
+            print(f"{name:34} {t:10.1f}{unit:>2}")
+        continue
+    b = med.get(f"{base}/{arg}")
+    if b:
+        print(f"{name:34} {t:10.1f}{unit:>2} {b[0]:10.1f}{b[1]:>2} {t / b[0]:7.2f}")
+PY
+rm -f "$out"
