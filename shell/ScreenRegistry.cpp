@@ -147,6 +147,7 @@ void ScreenRegistry::end(int exitCode)
         return;
     m_ending = true;
     m_ended = true;
+    m_exitCode = exitCode;
     if (m_endHandler)
         m_endHandler(exitCode);
     else

@@ -64,6 +64,7 @@ public:
     void setEndHandler(EndHandler handler);
     // True once the program has been ended (by the last unload or endProgram).
     bool hasEnded() const { return m_ended; }
+    int exitCode() const { return m_exitCode; }
     // Forgets the ended state, for tests that run several programs in one process.
     void resetEnded() { m_ended = false; }
 
@@ -80,5 +81,6 @@ private:
     QHash<QString, QPointer<QWidget>> m_loaded;
     EndHandler m_endHandler;
     bool m_ended = false;
+    int m_exitCode = 0;
     bool m_ending = false;
 };

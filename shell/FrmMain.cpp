@@ -1,0 +1,111 @@
+#include "FrmMain.h"
+
+#include "Help.h"
+#include "Module1.h"
+#include "ScreenRegistry.h"
+#include "ui_FrmMain.h"
+
+#include <QCloseEvent>
+
+namespace {
+const QString SupplierSearchList = QStringLiteral("FrmCliantU");
+const QString MainMenu = QStringLiteral("FrmMain");
+} // namespace
+
+FrmMain::FrmMain(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::FrmMain>())
+{
+    m_ui->setupUi(this);
+    m_commands = {m_ui->Command1, m_ui->Command2, m_ui->Command3, m_ui->Command4, m_ui->Command5,
+                  m_ui->Command6, m_ui->Command7, m_ui->Command8, m_ui->Command9, m_ui->Command10};
+    setFixedSize(sizeHint());
+
+    const ScreenRegistry &screens = ScreenRegistry::instance();
+    for (int number = 1; number <= 10; ++number) {
+        const QString screen = screenOf(number);
+        // A button whose screen is not part of this build cannot be pressed.
+        if (!screen.isEmpty())
+            command(number)->setEnabled(screens.isRegistered(screen));
+    }
+    for (int number : {1, 3, 4, 5, 7, 8})
+        connect(command(number), &QPushButton::clicked, this,
+                [this, number] { openScreen(number); });
+    connect(m_ui->Command2, &QPushButton::clicked, this, &FrmMain::Command2_Click);
+    connect(m_ui->Command6, &QPushButton::clicked, this, &FrmMain::Command6_Click);
+    connect(m_ui->Command9, &QPushButton::clicked, this, &FrmMain::Command9_Click);
+    connect(m_ui->Command10, &QPushButton::clicked, this, &FrmMain::Command10_Click);
+
+    Form_Load();
+}
+
+FrmMain::~FrmMain() = default;
+
+QPushButton *FrmMain::command(int number) const
+{
+    return number >= 1 && number <= 10 ? m_commands[number - 1] : nullptr;
+}
+
+QString FrmMain::screenOf(int number)
+{
+    switch (number) {
+    case 1:
+        return QStringLiteral("FrmSKbn");
+    case 2:
+        return QStringLiteral("frmCliant");
+    case 3:
+        return QStringLiteral("FrmSite");
+    case 4:
+        return QStringLiteral("FrmBank");
+    case 5:
+        return QStringLiteral("FrmKvView");
+    case 7:
+        return QStringLiteral("FrmKivora");
+    case 8:
+        return QStringLiteral("FrmKVKeikaku");
+    case 9:
+        return QStringLiteral("FrmView");
+    default:
+        return QString();
+    }
+}
+
+void FrmMain::Form_Load()
+{
+    move(0, 0);
+    ScreenRegistry::instance().load(SupplierSearchList);
+}
+
+void FrmMain::openScreen(int number)
+{
+    ScreenRegistry::instance().show(screenOf(number));
+}
+
+void FrmMain::Command2_Click()
+{
+    ScreenRegistry &screens = ScreenRegistry::instance();
+    if (screens.show(screenOf(2)))
+        screens.hide(MainMenu);
+}
+
+void FrmMain::Command6_Click()
+{
+    ScreenRegistry &screens = ScreenRegistry::instance();
+    screens.unload(SupplierSearchList);
+    screens.unload(MainMenu);
+}
+
+void FrmMain::Command9_Click()
+{
+    Module1::GMode = QStringLiteral("10");
+    ScreenRegistry::instance().show(screenOf(9));
+}
+
+void FrmMain::Command10_Click()
+{
+    Help::showContents();
+}
+
+void FrmMain::closeEvent(QCloseEvent *event)
+{
+    ScreenRegistry::instance().unload(SupplierSearchList);
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QPixmap>
+
+namespace Logo {
+
+// The product's logo, drawn at size x size pixels.
+QPixmap pixmap(int size);
+
+} // namespace Logo

@@ -1,0 +1,70 @@
+#include "frmSplash.h"
+
+#include "App.h"
+#include "Logo.h"
+#include "Startup.h"
+#include "ui_frmSplash.h"
+
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+
+frmSplash::frmSplash(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::frmSplash>())
+{
+    m_ui->setupUi(this);
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+    setFixedSize(size());
+    m_ui->imgLogo->setPixmap(Logo::pixmap(104));
+    m_ui->lbversion->setText(App::versionText());
+    m_ui->Frame1->installEventFilter(this);
+}
+
+frmSplash::~frmSplash() = default;
+
+bool frmSplash::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::FocusIn)
+        Form_GotFocus();
+    return QWidget::event(event);
+}
+
+void frmSplash::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    // Not every desktop hands a frameless window the focus: showing it is enough to start.
+    QTimer::singleShot(0, this, &frmSplash::Form_GotFocus);
+}
+
+void frmSplash::keyPressEvent(QKeyEvent *event)
+{
+    closeEarly();
+    event->accept();
+}
+
+bool frmSplash::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_ui->Frame1 && event->type() == QEvent::MouseButtonRelease) {
+        closeEarly();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmSplash::Form_GotFocus()
+{
+    if (m_started || !isVisible())
+        return;
+    m_started = true;
+    // Out of the focus handler: the event loop must be running when the start-up ends the
+    // program, and the splash must have been painted.
+    QTimer::singleShot(0, this, [] { Startup::run(); });
+}
+
+void frmSplash::closeEarly()
+{
+    // Out of sight at once, but still loaded until the start-up unloads it: unloading now
+    // would leave the program without a screen and end it before the main menu opens.
+    hide();
+}

@@ -1,0 +1,23 @@
+#include "ScreenRegistry.h"
+#include "Screens.h"
+#include "TestAutopilot.h"
+#include "Translations.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kivora"));
+    // The program ends when its last screen is unloaded, hidden ones included.
+    QApplication::setQuitOnLastWindowClosed(false);
+    Translations::installJapanese(app);
+
+    Screens::registerAll();
+    TestAutopilot::installFromEnvironment();
+    ScreenRegistry &screens = ScreenRegistry::instance();
+    screens.show(QStringLiteral("frmSplash"));
+    if (screens.hasEnded())
+        return screens.exitCode();
+    return app.exec();
+}
