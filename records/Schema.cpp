@@ -110,16 +110,25 @@ void create(Connection &connection)
 
 QStringList missingObjects(Connection &connection)
 {
+    QStringList present;
+    QSqlQuery q = connection.exec(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')"));
+    while (q.next())
+        present.append(q.value(0).toString());
     QStringList missing;
     for (const QString &name : requiredObjects()) {
-        QSqlQuery q = connection.exec(
-            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') "
-                           "AND name = ? COLLATE NOCASE"),
-            {name});
-        if (!q.next())
+        if (!present.contains(name, Qt::CaseInsensitive))
             missing.append(name);
     }
     return missing;
+}
+
+void verify(Connection &connection)
+{
+    const QStringList missing = missingObjects(connection);
+    if (!missing.isEmpty())
+        connection.fail(QStringLiteral("必要なテーブルまたはクエリがありません: %1")
+                            .arg(missing.join(QStringLiteral(", "))));
 }
 
 } // namespace Schema

@@ -31,5 +31,7 @@ void create(Connection &connection);
 
 // The names of required objects the database lacks (compared without regard to case).
 QStringList missingObjects(Connection &connection);
+// Throws DatabaseError naming the file and every missing table or view.
+void verify(Connection &connection);
 
 } // namespace Schema

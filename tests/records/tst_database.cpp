@@ -209,6 +209,7 @@ void TestDatabase::viewColumnsFollowContract()
                           "TCond", "TRemarks", "TKeiri"}));
     QCOMPARE(Schema::notesViewColumns().mid(11), QStringList({"ClName", "Ginko"}));
     QVERIFY(Schema::missingObjects(company.connection()).isEmpty());
+    Schema::verify(company.connection());
 }
 
 void TestDatabase::viewsKeepEveryNoteOnce()
