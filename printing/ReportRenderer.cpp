@@ -152,9 +152,12 @@ private:
 QFont ReportRenderer::font(double pointSize, bool bold)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans JP"),
-                      QStringLiteral("IPAexGothic"), QStringLiteral("IPAGothic"),
-                      QStringLiteral("Meiryo"), QStringLiteral("MS Gothic")});
+    // IPA P Gothic first: it has no Kangxi radical code points, so the PDF's text map gives
+    // each ideograph its own code (手, not the radical ⼿) and copy and search find 支払手形.
+    // Noto Sans CJK shares those glyphs with the radicals and follows only as a fallback.
+    font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("Noto Sans CJK JP"),
+                      QStringLiteral("Noto Sans JP"), QStringLiteral("IPAexGothic"),
+                      QStringLiteral("Meiryo"), QStringLiteral("MS PGothic")});
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     // Scaling to the device keeps widths proportional; hinting would make them uneven.
@@ -170,16 +173,20 @@ void ReportRenderer::preparePage(const ReportDocument &document, QPagedPaintDevi
                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
 }
 
-void ReportRenderer::render(const ReportDocument &document, QPagedPaintDevice *device)
+void ReportRenderer::render(const ReportDocument &document, QPagedPaintDevice *device, int first,
+                            int last)
 {
+    if (last <= 0 || last > document.pageCount())
+        last = document.pageCount();
+    first = std::max(first, 1);
     QPainter painter;
     if (!painter.begin(device))
         throw ReportError(QStringLiteral("印刷を開始できません。"));
     // Device pixels per millimetre; the paper corner is the origin (no margins are set).
     const double dotsPerMm = device->logicalDpiX() / 25.4;
     PagePainter pages(document, painter, dotsPerMm);
-    for (int i = 0; i < document.pageCount(); ++i) {
-        if (i > 0)
+    for (int i = first - 1; i < last; ++i) {
+        if (i > first - 1)
             device->newPage();
         pages.paint(i);
     }

@@ -18,8 +18,10 @@ public:
 
     // Sets the device to A4 in the document's orientation without margins.
     static void preparePage(const ReportDocument &document, QPagedPaintDevice *device);
-    // Draws every page on a printer (the preview's included) or PDF writer.
-    static void render(const ReportDocument &document, QPagedPaintDevice *device);
+    // Draws pages first..last (1-based; 0 for the last page) on a printer (the preview's
+    // included) or PDF writer.
+    static void render(const ReportDocument &document, QPagedPaintDevice *device, int first = 1,
+                       int last = 0);
     // Writes the report as PDF; throws ReportError when the file cannot be written.
     static void writePdf(const ReportDocument &document, const QString &fileName);
 };

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A small company for the report tests: two banks, two suppliers, every code list, five notes
+// around 2001/10/24 (one whose payee is not registered, one with the category "05") and two
+// rows of the explorer's print table. The program folder holds the twelve layouts.
+class PrintingFixture
+{
+public:
+    PrintingFixture();
+
+    bool isValid() const { return m_dir.isValid(); }
+    // The database folder, with its trailing separator.
+    QString dirPath() const;
+    // A folder holding copies of the layout files.
+    QString programDir() const;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // Adds count generated notes due in consecutive months from 2002/01.
+    void addNotes(int count);
+
+private:
+    QTemporaryDir m_dir;
+};

@@ -1,0 +1,423 @@
+// Every layout rendered to PDF from a small company, its text read back; the catalogue's
+// numbers, files and formulas; and what the user is told when a report cannot be made.
+#include "PrintingFixture.h"
+#include "ReportBuilder.h"
+#include "ReportCatalogue.h"
+#include "ReportError.h"
+#include "ReportLayout.h"
+#include "ReportRenderer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTest>
+
+class tst_Reports : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void catalogue_data();
+    void catalogue();
+    void layouts_data();
+    void layouts();
+    void pagesRepeatHeadings();
+    void wideCrossTableContinues();
+    void errors_data();
+    void errors();
+
+private:
+    QString pdfText(const QString &pdf, int page = 0);
+};
+
+QString tst_Reports::pdfText(const QString &pdf, int page)
+{
+    QStringList args;
+    if (page > 0)
+        args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
+             << QString::number(page);
+    args << QStringLiteral("-layout") << pdf << QStringLiteral("-");
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), args);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+void tst_Reports::catalogue_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("1 suppliers") << "1"
+                                 << "FridasiSaki1.rpt"
+                                 << "印刷プレビュー";
+    QTest::newRow("6 accounting categories") << "6"
+                                             << "KVKeiriKbn.rpt"
+                                             << "印刷プレビュー";
+    QTest::newRow("9 explorer") << "9"
+                                << "KVEX1.rpt"
+                                << "印刷プレビュー";
+    QTest::newRow("10 note book") << "10"
+                                  << "KVNote.rpt"
+                                  << "手形帳印刷プレビュー";
+    QTest::newRow("12 cross table") << "12"
+                                    << "KVCross.rpt"
+                                    << "印刷プレビュー";
+    QTest::newRow("0") << "0"
+                       << ""
+                       << "";
+    QTest::newRow("13") << "13"
+                        << ""
+                        << "";
+    QTest::newRow("leading zero") << "01"
+                                  << ""
+                                  << "";
+    QTest::newRow("save mode") << "R"
+                               << ""
+                               << "";
+}
+
+void tst_Reports::catalogue()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, file);
+    QFETCH(QString, caption);
+    const auto entry = ReportCatalogue::entry(mode);
+    QCOMPARE(entry.has_value(), !file.isEmpty());
+    if (entry) {
+        QCOMPARE(entry->layoutFile, file);
+        QCOMPARE(entry->caption, caption);
+        QVERIFY(QFile::exists(QStringLiteral(KIVORA_SOURCE_DIR "/layouts/") + file));
+    }
+    // The formulas the two selecting reports hand the engine.
+    QCOMPARE(ReportCatalogue::formula(11, QStringLiteral("2001/10/24"), {}),
+             QStringLiteral("{QRYKesai.TKDate} = #2001/10/24#"));
+    QCOMPARE(ReportCatalogue::formula(12, QStringLiteral("2001/10/24"), QVariant(3)),
+             QStringLiteral("{QRYKivora.TKeiri} = '3' AND {QRYKivora.TKDate} >= #2001/10/24#"));
+    QCOMPARE(ReportCatalogue::formula(12, QStringLiteral("2001/10/24"), QStringLiteral("05")),
+             QStringLiteral("{QRYKivora.TKeiri} = '5' AND {QRYKivora.TKDate} >= #2001/10/24#"));
+    QCOMPARE(ReportCatalogue::formula(10, QStringLiteral("2001/10/24"), QVariant(3)), QString());
+}
+
+void tst_Reports::layouts_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("keiri");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+
+    QTest::newRow("1 suppliers") << 1 << ""
+                                 << "" << QStringList{"仕入先一覧",
+                                                      "コード",
+                                                      "仕入先名",
+                                                      "代表者名",
+                                                      "よみがな",
+                                                      "郵便番号",
+                                                      "都道府県",
+                                                      "市郡",
+                                                      "区町村",
+                                                      "字番地",
+                                                      "電話番号",
+                                                      "FAX番号",
+                                                      "仕入先区分",
+                                                      "1001",
+                                                      "株式会社 北辰鋼材",
+                                                      "山岸 隆",
+                                                      "ほくしんこうざい",
+                                                      "144-0033",
+                                                      "東糀谷",
+                                                      "3-12-5",
+                                                      "03-5705-1122",
+                                                      "原材料",
+                                                      "外注加工",
+                                                      "仕入先数 2件"}
+                                 << QStringList{};
+    QTest::newRow("2 banks")
+        << 2 << ""
+        << ""
+        << QStringList{"銀行一覧",  "コード", "銀行名", "みなと銀行 本店", "東都信用金庫 蒲田支店",
+                       "銀行数 2件"}
+        << QStringList{};
+    QTest::newRow("3 kinds") << 3 << ""
+                             << "" << QStringList{"手形種類一覧", "手形種類コード", "手形種類名",
+                                                  "約束手形",     "為替手形",       "件数 2件"}
+                             << QStringList{};
+    QTest::newRow("4 purposes") << 4 << ""
+                                << ""
+                                << QStringList{"手形目的一覧", "手形目的名", "仕入代金", "設備購入"}
+                                << QStringList{};
+    QTest::newRow("5 states") << 5 << ""
+                              << ""
+                              << QStringList{"手形状態一覧", "手形状態コード", "未決済", "決済済み"}
+                              << QStringList{};
+    QTest::newRow("6 accounting") << 6 << ""
+                                  << "" << QStringList{"経理区分一覧", "経理区分コード", "仕入",
+                                                       "設備",         "経費",           "件数 3件"}
+                                  << QStringList{};
+    QTest::newRow("7 supplier categories")
+        << 7 << ""
+        << "" << QStringList{"仕入先区分一覧", "仕入先区分名", "原材料", "外注加工"}
+        << QStringList{};
+    QTest::newRow("8 notes")
+        << 8 << ""
+        << "" << QStringList{"手形一覧",  "手形番号",   "種類",           "振出日",
+                             "決済日",    "振出先",     "金額",           "支払銀行",
+                             "用途",      "状態",       "経理区分",       "備考",
+                             "A001",      "2001/08/24", "2001/10/24",     "株式会社 北辰鋼材",
+                             "1,500,000", "約束手形",   "為替手形",       "仕入代金",
+                             "決済済み",  "未決済",     "支払手形テスト", "合計 5件",
+                             "3,160,000"}
+        << QStringList{};
+    QTest::newRow("9 explorer print table") << 9 << ""
+                                            << "" << QStringList{"手形エクスプローラー一覧",
+                                                                 "振出日",
+                                                                 "手形番号",
+                                                                 "振出先",
+                                                                 "金額",
+                                                                 "決済日",
+                                                                 "銀行",
+                                                                 "備考",
+                                                                 "東都信用金庫 蒲田支店",
+                                                                 "1,500,000",
+                                                                 "250,000",
+                                                                 "金額計",
+                                                                 "1,750,000"}
+                                            << QStringList{"A003"};
+    QTest::newRow("10 note book") << 10 << ""
+                                  << ""
+                                  << QStringList{"手形帳",
+                                                 "2001年9月 決済分",
+                                                 "2001年9月 計（1件）",
+                                                 "2001年10月 決済分",
+                                                 "2001年10月 計（2件）",
+                                                 "1,750,000",
+                                                 "2001年11月 計（2件）",
+                                                 "1,330,000",
+                                                 "総合計（5件）",
+                                                 "3,160,000",
+                                                 "未登録の振出先",
+                                                 "1 / 1 ページ"}
+                                  << QStringList{};
+    QTest::newRow("11 day's settlements") << 11 << "2001/10/24"
+                                          << ""
+                                          << QStringList{"本日の手形決済",
+                                                         "決済日 2001/10/24",
+                                                         "支払銀行 みなと銀行 本店",
+                                                         "A001",
+                                                         "A002",
+                                                         "丸和紙器 株式会社",
+                                                         "合計（2件）",
+                                                         "1,750,000",
+                                                         "決済済み金額",
+                                                         "1,500,000",
+                                                         "決済待ち金額",
+                                                         "250,000"}
+                                          << QStringList{"A003", "A004", "A005"};
+    QTest::newRow("11 a day without notes")
+        << 11 << "2001/10/25"
+        << "" << QStringList{"該当するデータはありません。", "合計（0件）", "決済待ち金額"}
+        << QStringList{"A001"};
+    // Category 3 from 2001/10/24 on: A002 and A003 (丸和紙器), not A004 (due earlier) nor the
+    // notes of categories 1 and "05".
+    QTest::newRow("12 cross table")
+        << 12 << "2001/10/24"
+        << "3"
+        << QStringList{"振出先別一覧", "経理区分 3", "2001/10/24 以降",   "振出先",  "小計",
+                       "2001/10/24",   "2001/11/05", "丸和紙器 株式会社", "250,000", "1,000,000",
+                       "合計",         "1,250,000"}
+        << QStringList{"北辰", "2001/09/30", "1,500,000", "330,000"};
+    QTest::newRow("12 code 5 is not 05")
+        << 12 << "2001/01/01"
+        << "5" << QStringList{"該当するデータはありません。", "合計"} << QStringList{"330,000"};
+}
+
+void tst_Reports::layouts()
+{
+    QFETCH(int, number);
+    QFETCH(QString, date);
+    QFETCH(QString, keiri);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+
+    PrintingFixture fixture;
+    const ReportDocument document =
+        ReportCatalogue::build(number, fixture.programDir(), fixture.dirPath(), date,
+                               keiri.isEmpty() ? QVariant() : keiri);
+    const QString pdf = fixture.path(QStringLiteral("report.pdf"));
+    ReportRenderer::writePdf(document, pdf);
+    const QString text = pdfText(pdf);
+    QVERIFY2(!text.isEmpty(), "no text in the PDF");
+    for (const QString &expected : present)
+        QVERIFY2(text.contains(expected), qPrintable(expected + u'\n' + text));
+    for (const QString &unexpected : absent)
+        QVERIFY2(!text.contains(unexpected), qPrintable(unexpected + u'\n' + text));
+}
+
+void tst_Reports::pagesRepeatHeadings()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    PrintingFixture fixture;
+    fixture.addNotes(300);
+    const ReportDocument document =
+        ReportCatalogue::build(10, fixture.programDir(), fixture.dirPath());
+    const int pages = document.pageCount();
+    QVERIFY(pages >= 8);
+    const QString pdf = fixture.path(QStringLiteral("book.pdf"));
+    ReportRenderer::writePdf(document, pdf);
+    for (int page : {2, pages}) {
+        const QString text = pdfText(pdf, page);
+        for (const QString &expected :
+             {QStringLiteral("手形帳"), QStringLiteral("決済日"), QStringLiteral("手形番号"),
+              QStringLiteral("支払銀行"), QStringLiteral("%1 / %2 ページ").arg(page).arg(pages)})
+            QVERIFY2(text.contains(expected), qPrintable(expected + u'\n' + text));
+    }
+    // Every note is on some page, once; the last page closes with the grand total.
+    QCOMPARE(document.plainText().count(QStringLiteral("\tG00")), 300);
+    QVERIFY(pdfText(pdf, pages).contains(QStringLiteral("総合計（305件）")));
+    QVERIFY(pdfText(pdf, pages).contains(QStringLiteral("3,460,000")));
+    // A page that starts inside a month repeats the month's header.
+    QVERIFY(document.plainText().contains(QStringLiteral("決済分（続き）")));
+}
+
+void tst_Reports::wideCrossTableContinues()
+{
+    PrintingFixture fixture;
+    fixture.addNotes(48); // 24 months of dates
+    const ReportDocument document = ReportCatalogue::build(
+        12, fixture.programDir(), fixture.dirPath(), QStringLiteral("2001/01/01"), 1);
+    // More date columns than one page holds: further pages carry the next dates, each with
+    // the payee and subtotal columns again.
+    QVERIFY(document.bands.size() >= 3);
+    QStringList dates;
+    for (const auto &band : document.bands) {
+        QCOMPARE(band.value(0).heading, QStringLiteral("振出先"));
+        QCOMPARE(band.value(1).heading, QStringLiteral("小計"));
+        for (qsizetype i = 2; i < band.size(); ++i)
+            dates.append(band[i].heading);
+    }
+    QStringList sorted = dates;
+    sorted.sort();
+    QCOMPARE(dates, sorted);
+    QCOMPARE(dates.size(), 49); // 2001/10/24 and the 48 generated dates
+    QCOMPARE(dates.first(), QStringLiteral("2001/10/24"));
+}
+
+void tst_Reports::errors_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("keiri");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("missing layout") << "remove KVBank1.rpt" << 2 << ""
+                                    << ""
+                                    << "帳票レイアウト KVBank1.rpt が見つかりません。";
+    QTest::newRow("broken layout") << "write KVBank1.rpt {\"format\": " << 2 << ""
+                                   << ""
+                                   << "帳票レイアウト KVBank1.rpt が正しくありません";
+    QTest::newRow("not our layout format")
+        << "write KVBank1.rpt {\"title\": \"x\", \"source\": \"kbn6\"}" << 2 << ""
+        << ""
+        << "形式 kivora-layout 版 1 のファイルではありません。";
+    QTest::newRow("layout names a missing field")
+        << "write KVBank1.rpt {\"format\": \"kivora-layout\", \"version\": 1, \"title\": \"銀行\","
+           " \"source\": \"kbn6\", \"columns\": [{\"field\": \"KbnBogus\"}]}"
+        << 2 << ""
+        << ""
+        << "帳票「銀行」の項目 KbnBogus がデータベースの kbn6 にありません。";
+    QTest::newRow("layout names a missing table")
+        << "write KVBank1.rpt {\"format\": \"kivora-layout\", \"version\": 1, \"title\": \"銀行\","
+           " \"source\": \"kbn6; DROP TABLE kbn6\", \"columns\": [{\"field\": \"KbnCode\"}]}"
+        << 2 << ""
+        << ""
+        << "データベースに表 kbn6; DROP TABLE kbn6 がありません";
+    QTest::newRow("layout formula of a summary")
+        << "write KVBank1.rpt {\"format\": \"kivora-layout\", \"version\": 1, \"title\": \"銀行\","
+           " \"source\": \"kbn6\", \"columns\": [{\"field\": \"KbnCode\"}], \"summaries\": [{"
+           "\"label\": \"x\", \"field\": \"KbnZan\", \"where\": \"{KbnCode} = \"}]}"
+        << 2 << ""
+        << ""
+        << "式が途中で終わっています。";
+    QTest::newRow("columns wider than the paper")
+        << "write KVBank1.rpt {\"format\": \"kivora-layout\", \"version\": 1, \"title\": \"銀行\","
+           " \"source\": \"kbn6\", \"columns\": [{\"field\": \"KbnCode\", \"width\": 150},"
+           " {\"field\": \"KbnName\", \"width\": 150}]}"
+        << 2 << ""
+        << ""
+        << "列の幅の合計（300 mm）が用紙の幅（186 mm）を超えています。";
+    QTest::newRow("impossible date") << "" << 11 << "2001/02/30"
+                                     << ""
+                                     << "帳票の日付「2001/02/30」が正しくありません";
+    QTest::newRow("date carrying a formula") << "" << 11 << "2001/10/24# OR {TNo} <> #2001/10/24"
+                                             << ""
+                                             << "が正しくありません（yyyy/mm/dd）。";
+    QTest::newRow("code carrying a formula")
+        << "" << 12 << "2001/10/24"
+        << "3' OR {TNo} <> '"
+        << "経理区分コード「3' OR {TNo} <> '」が正しくありません。";
+    QTest::newRow("database missing") << "remove db" << 2 << ""
+                                      << ""
+                                      << "データベースを読み取れません。";
+    QTest::newRow("not a database") << "garble db" << 2 << ""
+                                    << ""
+                                    << "データベースを読み取れません。";
+    QTest::newRow("view missing") << "drop view" << 11 << "2001/10/24"
+                                  << ""
+                                  << "データベースに表 QRYKesai がありません";
+    QTest::newRow("no such report") << "" << 13 << ""
+                                    << ""
+                                    << "帳票番号 13 はありません（1〜12）。";
+}
+
+void tst_Reports::errors()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, number);
+    QFETCH(QString, date);
+    QFETCH(QString, keiri);
+    QFETCH(QString, message);
+
+    PrintingFixture fixture;
+    const QString database = fixture.dirPath() + QStringLiteral("dbKivora.mdb");
+    const QString command = fault.section(u' ', 0, 0);
+    const QString argument = fault.section(u' ', 1, 1);
+    const QString layout = QDir(fixture.programDir()).filePath(argument);
+    if (command == u"remove" && argument == u"db") {
+        QVERIFY(QFile::remove(database));
+    } else if (command == u"remove") {
+        QVERIFY(QFile::remove(layout));
+    } else if (command == u"write") {
+        QFile file(layout);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(fault.section(u' ', 2).toUtf8());
+    } else if (command == u"garble") {
+        QFile file(database);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(4096, 'x'));
+    } else if (command == u"drop") {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("d"));
+        db.setDatabaseName(database);
+        QVERIFY(db.open());
+        QSqlQuery(db).exec(QStringLiteral("DROP VIEW QRYKesai"));
+        db.close();
+    }
+    try {
+        ReportCatalogue::build(number, fixture.programDir(), fixture.dirPath(), date,
+                               keiri.isEmpty() ? QVariant() : keiri);
+        QFAIL("no error");
+    } catch (const ReportError &error) {
+        QVERIFY2(error.message().contains(message), qPrintable(error.message()));
+    }
+}
+
+QTEST_MAIN(tst_Reports)
+#include "tst_reports.moc"
