@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-translations-l10n
   libgl-dev libvulkan-dev libxkbcommon-dev
-  fonts-noto-cjk fontconfig
+  fonts-noto-cjk fonts-ipafont-gothic fontconfig
   xvfb xauth x11-utils imagemagick
   poppler-utils
   libbenchmark-dev
