@@ -1,6 +1,7 @@
 #include "ScreenRegistry.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 ScreenRegistry &ScreenRegistry::instance()
 {
@@ -22,6 +23,13 @@ bool ScreenRegistry::isRegistered(const QString &name) const
 {
     const auto it = m_factories.constFind(name);
     return it != m_factories.constEnd() && *it;
+}
+
+QStringList ScreenRegistry::registeredScreens() const
+{
+    QStringList names = m_factories.keys();
+    names.sort();
+    return names;
 }
 
 QWidget *ScreenRegistry::load(const QString &name)
@@ -57,7 +65,9 @@ QWidget *ScreenRegistry::show(const QString &name)
         w->showNormal();
     else
         w->show();
-    w->raise();
+    // The offscreen platform of tests and screenshots has no stacking order to change.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        w->raise();
     w->activateWindow();
     return w;
 }

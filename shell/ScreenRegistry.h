@@ -36,6 +36,7 @@ public:
     }
     void unregisterScreen(const QString &name);
     bool isRegistered(const QString &name) const;
+    QStringList registeredScreens() const;
 
     // Creates the screen's one instance unless it is loaded already, and returns it (nullptr
     // when no screen of that name is registered). Loading a loaded screen does nothing.

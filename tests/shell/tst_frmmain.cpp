@@ -1,0 +1,317 @@
+#include "App.h"
+#include "FrmMain.h"
+#include "Help.h"
+#include "Module1.h"
+#include "ScreenRegistry.h"
+#include "Screens.h"
+#include "ScriptedDialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGridLayout>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString Menu = QStringLiteral("FrmMain");
+const QString SearchList = QStringLiteral("FrmCliantU");
+
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace
+
+class tst_FrmMain : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void buttons_data();
+    void buttons();
+    void tabOrder();
+    void placedTopLeftWithSearchListHidden();
+    void missingScreensDisabled();
+    void openScreenOnce_data();
+    void openScreenOnce();
+    void suppliersHideMenu();
+    void noteBookOpensReportTen();
+    void quitLeavesOpenScreens();
+    void frameCloseEndsLikeQuit();
+    void help_data();
+    void help();
+
+private:
+    FrmMain *showMenu();
+    void registerStand(const QString &name);
+
+    ScreenRegistry &screens = ScreenRegistry::instance();
+    QStringList stands;
+    QList<int> ends;
+    QList<QUrl> opened;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+};
+
+void tst_FrmMain::initTestCase()
+{
+    Screens::registerAll();
+}
+
+void tst_FrmMain::init()
+{
+    ends.clear();
+    opened.clear();
+    screens.resetEnded();
+    screens.setEndHandler([this](int code) { ends.append(code); });
+    Help::setOpener([this](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    Module1::GMode = QVariant();
+    // Screens that other parts of the program build may report things; nothing may block.
+    dialogs = std::make_unique<ScriptedDialogs>();
+}
+
+void tst_FrmMain::cleanup()
+{
+    screens.endProgram();
+    flushDeletes();
+    for (const QString &name : std::as_const(stands))
+        screens.unregisterScreen(name);
+    stands.clear();
+    Screens::registerAll(); // back to the real screens a test may have stood in for
+    screens.setEndHandler({});
+    dialogs.reset();
+    Help::setOpener({});
+    Module1::GDirPath.clear();
+}
+
+FrmMain *tst_FrmMain::showMenu()
+{
+    auto *menu = qobject_cast<FrmMain *>(screens.show(Menu));
+    if (menu && !QTest::qWaitForWindowExposed(menu))
+        return nullptr;
+    return menu;
+}
+
+// An empty screen standing in for one that another part of the program builds, unless that
+// screen is part of the build already.
+void tst_FrmMain::registerStand(const QString &name)
+{
+    if (screens.isRegistered(name))
+        return;
+    stands.append(name);
+    screens.registerScreen(name, [name] {
+        auto *w = new QWidget;
+        w->setWindowTitle(name);
+        return w;
+    });
+}
+
+void tst_FrmMain::buttons_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("rowSpan");
+    QTest::newRow("Command1") << 1 << "各区分(&K)" << 1 << 0 << 1;
+    QTest::newRow("Command2") << 2 << "振出先(&F)" << 2 << 0 << 1;
+    QTest::newRow("Command3") << 3 << "手形(&T)" << 0 << 1 << 1;
+    QTest::newRow("Command4") << 4 << "銀行(&B)" << 0 << 0 << 1;
+    QTest::newRow("Command5") << 5 << "エクスプローラー(&E)" << 0 << 2 << 1;
+    QTest::newRow("Command6") << 6 << "終わり(&Q)" << 1 << 3 << 2;
+    QTest::newRow("Command7") << 7 << "本日決済(&S)" << 1 << 1 << 1;
+    QTest::newRow("Command8") << 8 << "振出先別一覧(&N)" << 1 << 2 << 1;
+    QTest::newRow("Command9") << 9 << "手形帳(&J)" << 2 << 1 << 1;
+    QTest::newRow("Command10") << 10 << "ヘルプ(&H)" << 0 << 3 << 1;
+}
+
+void tst_FrmMain::buttons()
+{
+    QFETCH(int, number);
+    QFETCH(QString, caption);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, rowSpan);
+    FrmMain *menu = showMenu();
+    QVERIFY(menu);
+    QCOMPARE(menu->windowTitle(), QStringLiteral("支払手形管理"));
+    QPushButton *button = menu->command(number);
+    QCOMPARE(button->objectName(), QStringLiteral("Command%1").arg(number));
+    QCOMPARE(button->text(), caption);
+    auto *grid = qobject_cast<QGridLayout *>(menu->layout());
+    QVERIFY(grid);
+    int r = -1, c = -1, rs = 0, cs = 0;
+    grid->getItemPosition(grid->indexOf(button), &r, &c, &rs, &cs);
+    QCOMPARE(r, row);
+    QCOMPARE(c, column);
+    QCOMPARE(rs, rowSpan);
+    if (rowSpan > 1)
+        QVERIFY(button->height() > menu->command(1)->height()); // the taller quit button
+}
+
+void tst_FrmMain::tabOrder()
+{
+    FrmMain *menu = showMenu();
+    QVERIFY(menu);
+    const auto nextTabStop = [](QWidget *w) {
+        do
+            w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus));
+        return w;
+    };
+    for (int number = 1; number < 10; ++number)
+        QCOMPARE(nextTabStop(menu->command(number)), menu->command(number + 1));
+    QCOMPARE(nextTabStop(menu->command(10)), menu->command(1));
+}
+
+void tst_FrmMain::placedTopLeftWithSearchListHidden()
+{
+    registerStand(SearchList);
+    FrmMain *menu = showMenu();
+    QVERIFY(menu);
+    QCOMPARE(menu->pos(), QPoint(0, 0));
+    QVERIFY(screens.isLoaded(SearchList));
+    QVERIFY(!screens.screen(SearchList)->isVisible());
+}
+
+void tst_FrmMain::missingScreensDisabled()
+{
+    registerStand(QStringLiteral("FrmSite"));
+    FrmMain *menu = showMenu();
+    QVERIFY(menu);
+    QVERIFY(menu->command(3)->isEnabled());
+    for (int number : {1, 2, 4, 5, 7, 8}) {
+        if (!screens.isRegistered(FrmMain::screenOf(number)))
+            QVERIFY2(!menu->command(number)->isEnabled(), qPrintable(FrmMain::screenOf(number)));
+    }
+    QVERIFY(menu->command(6)->isEnabled());
+    QVERIFY(menu->command(10)->isEnabled());
+    QCOMPARE(menu->command(9)->isEnabled(), screens.isRegistered(QStringLiteral("FrmView")));
+}
+
+void tst_FrmMain::openScreenOnce_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("各区分") << 1 << "FrmSKbn";
+    QTest::newRow("手形") << 3 << "FrmSite";
+    QTest::newRow("銀行") << 4 << "FrmBank";
+    QTest::newRow("エクスプローラー") << 5 << "FrmKvView";
+    QTest::newRow("本日決済") << 7 << "FrmKivora";
+    QTest::newRow("振出先別一覧") << 8 << "FrmKVKeikaku";
+}
+
+void tst_FrmMain::openScreenOnce()
+{
+    QFETCH(int, number);
+    QFETCH(QString, screen);
+    int loads = 0;
+    stands.append(screen);
+    screens.registerScreen(screen, [&loads] {
+        ++loads;
+        return new QWidget;
+    });
+    FrmMain *menu = showMenu();
+    QVERIFY(menu);
+    QVERIFY(menu->command(number)->isEnabled());
+    QTest::mouseClick(menu->command(number), Qt::LeftButton);
+    QTest::mouseClick(menu->command(number), Qt::LeftButton);
+    QCOMPARE(loads, 1);
+    QVERIFY(screens.screen(screen)->isVisible());
+    QVERIFY(menu->isVisible());
+}
+
+void tst_FrmMain::suppliersHideMenu()
+{
+    registerStand(QStringLiteral("frmCliant"));
+    FrmMain *menu = showMenu();
+    QVERIFY(menu);
+    menu->command(2)->click();
+    QVERIFY(screens.screen(QStringLiteral("frmCliant"))->isVisible());
+    QVERIFY(!menu->isVisible());
+    QVERIFY(screens.isLoaded(Menu));
+}
+
+void tst_FrmMain::noteBookOpensReportTen()
+{
+    registerStand(QStringLiteral("FrmView"));
+    FrmMain *menu = showMenu();
+    QVERIFY(menu);
+    QVERIFY(menu->command(9)->isEnabled());
+    menu->command(9)->click();
+    QCOMPARE(Module1::GMode.toString(), QStringLiteral("10"));
+    QVERIFY(screens.screen(QStringLiteral("FrmView"))->isVisible());
+}
+
+void tst_FrmMain::quitLeavesOpenScreens()
+{
+    registerStand(SearchList);
+    registerStand(QStringLiteral("FrmSite"));
+    FrmMain *menu = showMenu();
+    QVERIFY(menu);
+    menu->command(3)->click();
+    menu->command(6)->click();
+    flushDeletes();
+    QCOMPARE(screens.loadedScreens(), QStringList{QStringLiteral("FrmSite")});
+    QVERIFY(screens.screen(QStringLiteral("FrmSite"))->isVisible());
+    QVERIFY(ends.isEmpty());
+    screens.screen(QStringLiteral("FrmSite"))->close();
+    flushDeletes();
+    QCOMPARE(ends, QList<int>{0});
+}
+
+void tst_FrmMain::frameCloseEndsLikeQuit()
+{
+    registerStand(SearchList);
+    FrmMain *menu = showMenu();
+    QVERIFY(menu);
+    QVERIFY(screens.isLoaded(SearchList));
+    menu->close(); // the window frame's close button
+    flushDeletes();
+    QVERIFY(screens.loadedScreens().isEmpty());
+    QCOMPARE(ends, QList<int>{0});
+}
+
+void tst_FrmMain::help_data()
+{
+    QTest::addColumn<bool>("present");
+    QTest::newRow("help file present") << true;
+    QTest::newRow("help file missing") << false;
+}
+
+void tst_FrmMain::help()
+{
+    QFETCH(bool, present);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // As "App.Path" leaves it: the program folder with its separator.
+    Module1::GDirPath = folder.path() + QLatin1Char('/');
+    const QString file = folder.path() + QStringLiteral("/help/KVHelp.hlp");
+    if (present) {
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("help")));
+        QFile help(file);
+        QVERIFY(help.open(QIODevice::WriteOnly));
+    }
+    dialogs->clear();
+    FrmMain *menu = showMenu();
+    QVERIFY(menu);
+    menu->command(10)->click();
+    QCOMPARE(App::HelpFile(), file);
+    if (present) {
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+        QVERIFY(dialogs->messages.isEmpty());
+    } else {
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(dialogs->messages.size(), 1);
+        QVERIFY2(dialogs->messages[0].text.contains(file), qPrintable(dialogs->messages[0].text));
+    }
+}
+
+QTEST_MAIN(tst_FrmMain)
+#include "tst_frmmain.moc"

@@ -1,0 +1,183 @@
+#include "App.h"
+#include "LocationFile.h"
+#include "Module1.h"
+#include "ProgramEnd.h"
+#include "ScriptedDialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+// ReadDirPath against real location files in a program folder of the test's own.
+class tst_LocationFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void readDirPath_data();
+    void readDirPath();
+    void missingFile_data();
+    void missingFile();
+    void japaneseProgramFolder();
+};
+
+namespace {
+const QString MissingText = QStringLiteral("ファイルを開くときにエラーが発生しました。\nConfig."
+                                           "txtをZuKivora.exeと同じ場所に置いてください。");
+const QString EmptyText = QStringLiteral("ファイルが見つかりません。");
+
+QByteArray shiftJis(const QString &text)
+{
+    QStringEncoder encoder("Shift_JIS");
+    return encoder.isValid() ? QByteArray(encoder.encode(text)) : QByteArray();
+}
+} // namespace
+
+void tst_LocationFile::cleanup()
+{
+    App::setPath(QString());
+    Module1::GDirPath.clear();
+}
+
+void tst_LocationFile::readDirPath_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    // "<APP>" stands for the program folder.
+    QTest::addColumn<QString>("expected");
+
+    const QString name = QString::fromLatin1(LocationFile::Name);
+    QTest::newRow("keyword") << name << QByteArray("App.Path\r\n") << "<APP>/";
+    QTest::newRow("keyword without line end") << name << QByteArray("App.Path") << "<APP>/";
+    QTest::newRow("keyword in lower case is a folder")
+        << name << QByteArray("app.path\r\n") << "app.path";
+    QTest::newRow("keyword quoted") << name << QByteArray("\"App.Path\"") << "<APP>/";
+    QTest::newRow("folder without separator kept as is")
+        << name << QByteArray("C:\\Data\r\n") << "C:\\Data";
+    QTest::newRow("folder then comma")
+        << name << QByteArray("/srv/kivora/,old copy\r\n") << "/srv/kivora/";
+    QTest::newRow("leading blanks and tab")
+        << name << QByteArray(" \t  /srv/kivora/\n") << "/srv/kivora/";
+    QTest::newRow("quoted folder with comma")
+        << name << QByteArray("\"/srv/a,b/\",rest\n") << "/srv/a,b/";
+    QTest::newRow("quoted folder with blanks")
+        << name << QByteArray("  \" /srv/x y/\"\n") << " /srv/x y/";
+    QTest::newRow("only the first line")
+        << name << QByteArray("/first/\r\n/second/\r\n") << "/first/";
+    QTest::newRow("utf-8 japanese folder")
+        << name << QString("/データ/会社/\n").toUtf8() << "/データ/会社/";
+    QTest::newRow("utf-8 with byte-order mark")
+        << name << QByteArray("\xEF\xBB\xBF/データ/").append('\n') << "/データ/";
+    if (!shiftJis(QStringLiteral("/データ/")).isEmpty())
+        QTest::newRow("shift_jis folder")
+            << name << shiftJis(QStringLiteral("/データ/\r\n")) << "/データ/";
+    QTest::newRow("name in capitals") << "KIVORADA.SYS" << QByteArray("/upper/") << "/upper/";
+    QTest::newRow("name as opened") << "KivoraDa.sys" << QByteArray("/mixed/") << "/mixed/";
+    QTest::newRow("empty file") << name << QByteArray() << "";
+    QTest::newRow("empty first line") << name << QByteArray("\r\n/second/\r\n") << "";
+    QTest::newRow("blanks only") << name << QByteArray("    \n") << "";
+    QTest::newRow("comma first") << name << QByteArray(",/srv/\n") << "";
+    QTest::newRow("empty quotes") << name << QByteArray("\"\"") << "";
+}
+
+void tst_LocationFile::readDirPath()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+
+    QTemporaryDir program;
+    QVERIFY(program.isValid());
+    QFile file(program.filePath(fileName));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    App::setPath(program.path());
+    expected.replace(QLatin1String("<APP>"), program.path());
+
+    ScriptedDialogs dialogs;
+    Module1::ReadDirPath();
+    QCOMPARE(Module1::GDirPath, expected);
+    if (expected.isEmpty()) {
+        QCOMPARE(dialogs.beeps, 1);
+        QCOMPARE(dialogs.messages.size(), 1);
+        QCOMPARE(dialogs.messages[0], (MessageBoxRequest{EmptyText, QStringLiteral("警告"),
+                                                         MsgIcon::Critical, MsgButtons::Ok}));
+    } else {
+        QCOMPARE(dialogs.beeps, 0);
+        QVERIFY(dialogs.messages.isEmpty());
+    }
+}
+
+void tst_LocationFile::missingFile_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("no file") << "none";
+    QTest::newRow("a folder of that name") << "folder";
+    QTest::newRow("another name") << "other";
+    QTest::newRow("unreadable") << "unreadable";
+}
+
+void tst_LocationFile::missingFile()
+{
+    QFETCH(QString, setup);
+    QTemporaryDir program;
+    QVERIFY(program.isValid());
+    const QString path = program.filePath(QString::fromLatin1(LocationFile::Name));
+    if (setup == QLatin1String("folder")) {
+        QVERIFY(QDir(program.path()).mkdir(QString::fromLatin1(LocationFile::Name)));
+    } else if (setup == QLatin1String("other")) {
+        QFile file(program.filePath(QStringLiteral("Kivorada.sys.bak")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("App.Path");
+    } else if (setup == QLatin1String("unreadable")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("App.Path");
+        file.close();
+        QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+        if (QFile(path).open(QIODevice::ReadOnly))
+            QSKIP("running with rights that read any file");
+    }
+    App::setPath(program.path());
+    Module1::GDirPath = QStringLiteral("unchanged");
+
+    ScriptedDialogs dialogs;
+    bool ended = false;
+    try {
+        Module1::ReadDirPath();
+    } catch (const ProgramEnd &) {
+        ended = true;
+    }
+    QVERIFY(ended);
+    QCOMPARE(dialogs.beeps, 1);
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.messages[0], (MessageBoxRequest{MissingText, QStringLiteral("警告"),
+                                                     MsgIcon::Exclamation, MsgButtons::Ok}));
+    QCOMPARE(Module1::GDirPath, QStringLiteral("unchanged"));
+}
+
+void tst_LocationFile::japaneseProgramFolder()
+{
+    QTemporaryDir base;
+    QVERIFY(base.isValid());
+    const QString program = base.filePath(QStringLiteral("支払手形 プログラム"));
+    QVERIFY(QDir().mkpath(program));
+    QFile file(program + QStringLiteral("/Kivorada.sys"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("App.Path\r\n");
+    file.close();
+    App::setPath(program);
+
+    ScriptedDialogs dialogs;
+    Module1::ReadDirPath();
+    QCOMPARE(Module1::GDirPath, program + QLatin1Char('/'));
+    QVERIFY(dialogs.messages.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_LocationFile)
+#include "tst_locationfile.moc"
