@@ -34,27 +34,35 @@ public:
     {
         const ReportDocument::Page &page = m_document.pages[pageIndex];
         const QVector<ReportDocument::Column> &columns = m_document.bands.value(page.band);
-        const double left = ReportDocument::Margin;
-        const double right = m_document.pageWidth() - ReportDocument::Margin;
-        double y = ReportDocument::Margin;
+        const double margin = ReportDocument::Margin;
+        const double right = m_document.pageWidth() - margin;
+        double width = 0;
+        for (const ReportDocument::Column &column : columns)
+            width += column.width;
+        // A table narrower than the paper stands in the middle, under the title; the slices of
+        // a wide cross table keep the payee column where the first page has it.
+        const double left = m_document.bands.size() > 1
+                                ? margin
+                                : margin + std::max(0.0, (right - margin - width) / 2);
+        // Subtitle and print date keep a readable span over a narrow table.
+        const double headerWidth = std::min(right - margin, std::max(width, 160.0));
+        const double headerLeft = margin + (right - margin - headerWidth) / 2;
+        double y = margin;
 
         m_painter.setPen(Qt::black);
         m_painter.setFont(m_title);
-        m_painter.drawText(rect(left, y, right - left, 10), Qt::AlignHCenter | Qt::AlignVCenter,
+        m_painter.drawText(rect(margin, y, right - margin, 10), Qt::AlignHCenter | Qt::AlignVCenter,
                            m_document.title);
         y += 11;
         m_painter.setFont(m_plain);
-        m_painter.drawText(rect(left, y, right - left, 6), Qt::AlignLeft | Qt::AlignVCenter,
+        m_painter.drawText(rect(headerLeft, y, headerWidth, 6), Qt::AlignLeft | Qt::AlignVCenter,
                            m_document.subtitle);
-        m_painter.drawText(rect(left, y, right - left, 6), Qt::AlignRight | Qt::AlignVCenter,
+        m_painter.drawText(rect(headerLeft, y, headerWidth, 6), Qt::AlignRight | Qt::AlignVCenter,
                            QStringLiteral("印刷日 %1")
                                .arg(m_document.printDate.toString(QStringLiteral("yyyy/MM/dd"))));
         y = ReportDocument::Margin + ReportDocument::HeaderHeight;
 
         // Column headings, repeated on every page.
-        double width = 0;
-        for (const ReportDocument::Column &column : columns)
-            width += column.width;
         const double heading = m_document.headingHeight();
         m_painter.fillRect(rect(left, y, width, heading), QColor(0xe8, 0xe8, 0xe8));
         m_painter.setPen(m_rule);
@@ -111,7 +119,7 @@ public:
         m_painter.setFont(m_plain);
         const double foot = m_document.pageHeight() - ReportDocument::Margin - 6;
         m_painter.drawText(
-            rect(left, foot, right - left, 6), Qt::AlignHCenter | Qt::AlignVCenter,
+            rect(margin, foot, right - margin, 6), Qt::AlignHCenter | Qt::AlignVCenter,
             QStringLiteral("%1 / %2 ページ").arg(pageIndex + 1).arg(m_document.pageCount()));
     }
 
