@@ -1,5 +1,6 @@
 #include "App.h"
 #include "FrmMain.h"
+#include "FrmView.h"
 #include "Help.h"
 #include "Module1.h"
 #include "ScreenRegistry.h"
@@ -192,7 +193,7 @@ void tst_FrmMain::missingScreensDisabled()
     }
     QVERIFY(menu->command(6)->isEnabled());
     QVERIFY(menu->command(10)->isEnabled());
-    QCOMPARE(menu->command(9)->isEnabled(), screens.isRegistered(QStringLiteral("FrmView")));
+    QVERIFY(menu->command(9)->isEnabled());
 }
 
 void tst_FrmMain::openScreenOnce_data()
@@ -240,13 +241,19 @@ void tst_FrmMain::suppliersHideMenu()
 
 void tst_FrmMain::noteBookOpensReportTen()
 {
-    registerStand(QStringLiteral("FrmView"));
+    QVERIFY(screens.isRegistered(QStringLiteral("FrmView")));
     FrmMain *menu = showMenu();
     QVERIFY(menu);
     QVERIFY(menu->command(9)->isEnabled());
     menu->command(9)->click();
     QCOMPARE(Module1::GMode.toString(), QStringLiteral("10"));
-    QVERIFY(screens.screen(QStringLiteral("FrmView"))->isVisible());
+    auto *view = screens.screenAs<FrmView>(QStringLiteral("FrmView"));
+    QVERIFY(view);
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->reportNumber(), 10);
+    // Pressed again while the preview is open: brought forward, not opened twice.
+    menu->command(9)->click();
+    QCOMPARE(screens.screenAs<FrmView>(QStringLiteral("FrmView")), view);
 }
 
 void tst_FrmMain::quitLeavesOpenScreens()
