@@ -5,6 +5,20 @@
 #include <QMessageBox>
 
 namespace {
+// The window a box belongs to: the active one, else any window on the screen (the splash
+// during start-up is never active), so that window systems keep the box above it.
+QWidget *owner()
+{
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w->isVisible() && !(w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip))
+            return w;
+    }
+    return nullptr;
+}
+
 QMessageBox::Icon qtIcon(MsgIcon icon)
 {
     switch (icon) {
@@ -26,7 +40,7 @@ QMessageBox::Icon qtIcon(MsgIcon icon)
 MsgAnswer QtUserDialogs::messageBox(const MessageBoxRequest &request)
 {
     QMessageBox box(qtIcon(request.icon), request.title, request.text, QMessageBox::NoButton,
-                    QApplication::activeWindow());
+                    owner());
     box.setTextFormat(Qt::PlainText);
     switch (request.buttons) {
     case MsgButtons::Ok:
@@ -72,9 +86,8 @@ MsgAnswer QtUserDialogs::messageBox(const MessageBoxRequest &request)
 QString QtUserDialogs::inputPrompt(const InputPromptRequest &request)
 {
     bool ok = false;
-    const QString text =
-        QInputDialog::getText(QApplication::activeWindow(), request.title, request.prompt,
-                              QLineEdit::Normal, request.defaultText, &ok);
+    const QString text = QInputDialog::getText(owner(), request.title, request.prompt,
+                                               QLineEdit::Normal, request.defaultText, &ok);
     return ok ? text : QString();
 }
 

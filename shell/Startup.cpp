@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "DatabaseError.h"
+#include "Hourglass.h"
 #include "Module1.h"
 #include "ProgramEnd.h"
 #include "ScreenRegistry.h"
@@ -16,6 +17,7 @@ void run()
     QCoreApplication::processEvents();
     try {
         Module1::ReadDirPath();
+        Hourglass busy; // a large book takes a moment to settle
         Module1::KesaiStart();
     } catch (const ProgramEnd &end) {
         screens.endProgram(end.exitCode());
