@@ -31,8 +31,9 @@ bool frmSplash::event(QEvent *event)
 void frmSplash::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    // Like every screen of the program, at the top left corner of the desktop.
     if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+        move(screen->availableGeometry().topLeft());
     // Not every desktop hands a frameless window the focus: showing it is enough to start.
     QTimer::singleShot(0, this, &frmSplash::Form_GotFocus);
 }
