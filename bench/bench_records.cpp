@@ -1,6 +1,8 @@
 // One-row operations of the record classes, each on a fresh object as the screens use them,
 // beside a baseline that does the same SQL work through SQLite's own prepared statements.
-// Books of 10^3, 10^5 and 10^6 notes are generated once into $KIVORA_BENCH_DIR (or /tmp).
+// Books of 10^3, 10^5 and 10^6 notes are generated once into $KIVORA_BENCH_DIR, by default on
+// /dev/shm: a disk's sync latency varies tenfold from one commit to the next and would drown
+// what the classes themselves cost beside the baseline.
 #include "BankClass.h"
 #include "CompanyData.h"
 #include "Connection.h"

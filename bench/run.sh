@@ -25,7 +25,10 @@ pairs = {
     "BM_HenkoJ": "BM_Raw_SettleUpdate",
 }
 print(f"{'operation':34} {'time':>12} {'baseline':>12} {'ratio':>7}")
-for name, (t, unit) in med.items():
+def key(n):
+    op, _, arg = n.partition("/")
+    return (op, int(arg) if arg.isdigit() else 0)
+for name, (t, unit) in sorted(med.items(), key=lambda kv: key(kv[0])):
     op, _, arg = name.partition("/")
     base = pairs.get(op)
     if base is None:
