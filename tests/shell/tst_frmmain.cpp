@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -200,18 +201,20 @@ void tst_FrmMain::openScreenOnce_data()
 {
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("screen");
-    QTest::newRow("各区分") << 1 << "FrmSKbn";
-    QTest::newRow("手形") << 3 << "FrmSite";
-    QTest::newRow("銀行") << 4 << "FrmBank";
-    QTest::newRow("エクスプローラー") << 5 << "FrmKvView";
-    QTest::newRow("本日決済") << 7 << "FrmKivora";
-    QTest::newRow("振出先別一覧") << 8 << "FrmKVKeikaku";
+    QTest::addColumn<int>("accelerator");
+    QTest::newRow("各区分") << 1 << "FrmSKbn" << int(Qt::Key_K);
+    QTest::newRow("手形") << 3 << "FrmSite" << int(Qt::Key_T);
+    QTest::newRow("銀行") << 4 << "FrmBank" << int(Qt::Key_B);
+    QTest::newRow("エクスプローラー") << 5 << "FrmKvView" << int(Qt::Key_E);
+    QTest::newRow("本日決済") << 7 << "FrmKivora" << int(Qt::Key_S);
+    QTest::newRow("振出先別一覧") << 8 << "FrmKVKeikaku" << int(Qt::Key_N);
 }
 
 void tst_FrmMain::openScreenOnce()
 {
     QFETCH(int, number);
     QFETCH(QString, screen);
+    QFETCH(int, accelerator);
     int loads = 0;
     stands.append(screen);
     screens.registerScreen(screen, [&loads] {
@@ -222,9 +225,15 @@ void tst_FrmMain::openScreenOnce()
     QVERIFY(menu);
     QVERIFY(menu->command(number)->isEnabled());
     QTest::mouseClick(menu->command(number), Qt::LeftButton);
-    QTest::mouseClick(menu->command(number), Qt::LeftButton);
     QCOMPARE(loads, 1);
     QVERIFY(screens.screen(screen)->isVisible());
+    // Pressed again, through its accelerator on the menu: the open screen only comes forward.
+    menu->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(menu));
+    QSignalSpy pressed(menu->command(number), &QPushButton::clicked);
+    QTest::keyClick(menu, Qt::Key(accelerator), Qt::AltModifier);
+    QTRY_COMPARE(pressed.size(), 1); // an accelerator presses the button visibly first
+    QCOMPARE(loads, 1);
     QVERIFY(menu->isVisible());
 }
 
