@@ -2,6 +2,7 @@
 #include "Formats.h"
 #include "Hourglass.h"
 #include "ScriptedDialogs.h"
+#include "SendKeys.h"
 #include "StatusBar.h"
 #include "Translations.h"
 
@@ -31,6 +32,7 @@ private slots:
     void statusBarDateTurnsOver();
     void statusBarHintFollowsFocus();
     void hourglassNestsAndRestores();
+    void sentTabMovesFocusAfterHandler();
     void scriptedDialogsRecordAndAnswer();
 };
 
@@ -207,6 +209,24 @@ void tst_Toolkit::hourglassNestsAndRestores()
         QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     }
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void tst_Toolkit::sentTabMovesFocusAfterHandler()
+{
+    QWidget screen;
+    auto *layout = new QVBoxLayout(&screen);
+    auto *first = new QLineEdit(&screen);
+    auto *second = new QLineEdit(&screen);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    first->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), first);
+
+    SendKeys(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), first); // not before the handler has returned
+    QTRY_COMPARE(QApplication::focusWidget(), second);
 }
 
 void tst_Toolkit::scriptedDialogsRecordAndAnswer()
