@@ -731,6 +731,9 @@ void DateTextBox::showCheckMessage(const DateRules::Failure &failure)
                                                 QMessageBox::Ok, window());
     box->exec();
     delete box.data();
-    if (self)
-        m_checking = false;
+    if (!self)
+        return;
+    m_checking = false;
+    // The host window gets its activation back, and with it the focus in the box.
+    window()->activateWindow();
 }

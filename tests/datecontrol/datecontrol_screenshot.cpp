@@ -1,0 +1,51 @@
+// Renders the date control in a small host window, as a user sees it, into a PNG:
+//   datecontrol_screenshot OUT.png
+#include "ControlFixture.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        qWarning("usage: datecontrol_screenshot OUT.png");
+        return 2;
+    }
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("日付け入力"));
+    auto *form = new QFormLayout(&window);
+    const struct
+    {
+        const char *caption;
+        const char *date;
+        uint back;
+    } rows[] = {
+        {"振出日", "2001/3/5", 0x80000005u},
+        {"決済日", "2004/2/29", 0x80000005u},
+        {"(空欄)", "", 0x80000005u},
+        {"色付き", "1999/12/31", 0x00E0FFFFu},
+    };
+    for (const auto &row : rows) {
+        QWidget *control = ControlFixture::createNew(&window);
+        if (!control) {
+            qWarning("cannot load the plugin");
+            return 1;
+        }
+        control->setFixedSize(control->size());
+        control->setProperty("DateValue", QString::fromUtf8(row.date));
+        control->setProperty("TextBackColor", row.back);
+        form->addRow(QString::fromUtf8(row.caption), control);
+    }
+    window.show();
+    window.adjustSize();
+    QApplication::processEvents();
+    const QPixmap shot = window.grab();
+    const QPixmap scaled =
+        shot.scaled(shot.size() * 2, Qt::KeepAspectRatio, Qt::FastTransformation);
+    return scaled.save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+}
