@@ -4,10 +4,27 @@
 
 #include <QApplication>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QVBoxLayout>
+
+namespace {
+
+// Types into a box as a keyboard would, so the picture shows what the filter let through.
+void type(QWidget *box, const QString &text)
+{
+    for (const QChar ch : text) {
+        const int key = ch.isDigit() ? Qt::Key_0 + ch.digitValue() : Qt::Key_A;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(box, &release);
+    }
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -26,7 +43,7 @@ int main(int argc, char **argv)
         uint back;
     } rows[] = {
         {"振出日", "2001/3/5", 0x80000005u},
-        {"決済日", "2004/2/29", 0x80000005u},
+        {"決済日", "", 0x80000005u},
         {"(空欄)", "", 0x80000005u},
         {"色付き", "1999/12/31", 0x00E0FFFFu},
     };
@@ -40,6 +57,13 @@ int main(int argc, char **argv)
         control->setProperty("DateValue", QString::fromUtf8(row.date));
         control->setProperty("TextBackColor", row.back);
         form->addRow(QString::fromUtf8(row.caption), control);
+        if (QString::fromUtf8(row.caption) == u"決済日") {
+            // Letters and the slash are refused: only the digits arrive.
+            type(control->findChild<QWidget *>(QStringLiteral("TextYear")),
+                 QStringLiteral("2026/"));
+            type(control->findChild<QWidget *>(QStringLiteral("TextMonth")), QStringLiteral("1a2"));
+            type(control->findChild<QWidget *>(QStringLiteral("TextDay")), QStringLiteral("x16"));
+        }
     }
     window.show();
     window.adjustSize();
