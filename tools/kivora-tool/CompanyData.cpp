@@ -118,7 +118,7 @@ void fillDemo(Connection &c, const QDate &today)
     int n = 0;
     for (int month = -5; month <= 4; ++month) {
         for (int k = 0; k < 4; ++k, ++n) {
-            const Supplier &s = Suppliers[(n * 3 + k) % 8];
+            const Supplier &s = Suppliers[(n * 3) % 8];
             const QDate due =
                 QDate(today.year(), today.month(), 1).addMonths(month).addDays(k * 7 + 4 + (n % 3));
             const QDate issued = due.addDays(-90 - (n % 4) * 15);
