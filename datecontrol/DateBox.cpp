@@ -36,6 +36,8 @@ DateBox::DateBox(DateTextBox *owner, const QString &name)
     setAlignment(Qt::AlignCenter);
     setMouseTracking(true);
     setAttribute(Qt::WA_NoMousePropagation);
+    // Text reaches a box by typing or by pasting, not by dropping.
+    setAcceptDrops(false);
     setValidator(m_validator);
     connect(this, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_validator->setPreviousLength(text.size()); });
@@ -106,11 +108,23 @@ QWidget *DateBox::tabTarget(bool next) const
     return deepestFocusProxy(chosen);
 }
 
-bool DateBox::focusNextPrevChild(bool next)
+bool DateBox::event(QEvent *event)
 {
-    if (!m_owner->allowFocusLeave(this, tabTarget(next)))
-        return true;
-    return QLineEdit::focusNextPrevChild(next);
+    // Only the user's Tab is asked about: Qt also moves the focus on when a focused box is
+    // disabled or hidden by the host, and that runs no check.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            const bool next =
+                key->key() == Qt::Key_Tab && !key->modifiers().testFlag(Qt::ShiftModifier);
+            if (!m_owner->allowFocusLeave(this, tabTarget(next))) {
+                key->accept();
+                return true;
+            }
+        }
+    }
+    return QLineEdit::event(event);
 }
 
 void DateBox::focusInEvent(QFocusEvent *event)

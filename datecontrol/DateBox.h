@@ -6,8 +6,8 @@ class BoxLengthValidator;
 class DateTextBox;
 
 // One of the control's three boxes. It filters what is typed, passes special keys on to the
-// host through its control, selects its text on focus and asks its control before Tab moves
-// the focus away, so that a failing check can keep the focus where it is.
+// host through its control, selects its text on focus and asks its control before Tab or
+// Shift+Tab moves the focus away, so that a failing check can keep the focus where it is.
 class DateBox : public QLineEdit
 {
     Q_OBJECT
@@ -27,7 +27,7 @@ public:
     QWidget *tabTarget(bool next) const;
 
 protected:
-    bool focusNextPrevChild(bool next) override;
+    bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;

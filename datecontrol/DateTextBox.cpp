@@ -625,7 +625,8 @@ bool DateTextBox::isOwnBox(const QWidget *widget) const
 bool DateTextBox::eventFilter(QObject *watched, QEvent *event)
 {
     // Qt moves the focus before any widget sees a click, so clicks are looked at where they
-    // reach the window; mnemonics arrive as shortcut events before the button takes the focus.
+    // reach the window. A mnemonic arrives as a shortcut event; Qt then clicks a button without
+    // moving the focus, where the original moved it there and ran the check first.
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

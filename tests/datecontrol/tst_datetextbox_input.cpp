@@ -87,6 +87,7 @@ private slots:
     void mnemonicRunsCheck();
     void windowDeactivationRunsNoCheck();
     void leavingControlChecksDay();
+    void hostMovesRunNoCheck();
     void mouseEvents();
 
 private:
@@ -538,6 +539,23 @@ void TestDateTextBoxInput::leavingControlChecksDay()
     QTest::keyClick(month, Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), host.box("TextYear"));
     QCOMPARE(catcher.boxes.size(), 1);
+}
+
+void TestDateTextBoxInput::hostMovesRunNoCheck()
+{
+    Host host = makeHost();
+    QVERIFY(activate(host));
+    QLineEdit *year = host.box("TextYear");
+    host.control->setProperty("YearText", u"1"_qs);
+    year->setFocus();
+    ModalCatcher catcher;
+    // The host moves the focus itself, then disables the control while a box holds it.
+    host.after->setFocus();
+    year->setFocus();
+    host.control->setProperty("Enabled", false);
+    QVERIFY(!year->hasFocus());
+    QTest::qWait(30);
+    QCOMPARE(catcher.boxes.size(), 0);
 }
 
 void TestDateTextBoxInput::mouseEvents()
