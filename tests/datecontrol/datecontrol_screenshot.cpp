@@ -1,5 +1,6 @@
 // Renders the date control in a small host window, as a user sees it, into a PNG:
-//   datecontrol_screenshot OUT.png
+//   datecontrol_screenshot OUT.png [MESSAGE.png]
+// The second picture shows one of the check messages as the control shows it.
 #include "ControlFixture.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QVBoxLayout>
 
@@ -71,5 +73,16 @@ int main(int argc, char **argv)
     const QPixmap shot = window.grab();
     const QPixmap scaled =
         shot.scaled(shot.size() * 2, Qt::KeepAspectRatio, Qt::FastTransformation);
-    return scaled.save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    if (!scaled.save(QString::fromLocal8Bit(argv[1])))
+        return 1;
+    if (argc > 2) {
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("InputError"),
+                        QStringLiteral("うるう年です。29までの数を入力してください。"),
+                        QMessageBox::Ok, &window);
+        box.show();
+        QApplication::processEvents();
+        if (!box.grab().save(QString::fromLocal8Bit(argv[2])))
+            return 1;
+    }
+    return 0;
 }

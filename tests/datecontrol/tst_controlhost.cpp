@@ -78,10 +78,10 @@ void TestControlHost::foreignFilesAreSkipped()
     QVERIFY(fake.open(QIODevice::WriteOnly));
     fake.write("not a library");
     fake.close();
-    QVERIFY(QFile::copy(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
-                            u"/platforms/libqoffscreen.so"_qs,
-                        dir.filePath(u"libqoffscreen.so"_qs)) ||
-            true);
+    const QString platformPlugin =
+        QLibraryInfo::path(QLibraryInfo::PluginsPath) + u"/platforms/libqoffscreen.so"_qs;
+    if (QFile::exists(platformPlugin))
+        QVERIFY(QFile::copy(platformPlugin, dir.filePath(u"libqoffscreen.so"_qs)));
     ControlHost host(dir.path());
     QCOMPARE(host.libraries().size(), 0);
     QCOMPARE(host.createControl(u"Pelucan.DateTextBox"_qs), nullptr);
