@@ -1,6 +1,7 @@
 // The preview window: one for the whole program, its caption per load, its messages when a
 // report cannot be made, paging, PDF export, and the viewer filling the window.
 #include "App.h"
+#include "Connection.h"
 #include "FrmView.h"
 #include "Module1.h"
 #include "PrintingFixture.h"
@@ -27,6 +28,7 @@ private slots:
     void messages();
     void pagingAndPdf();
     void viewerFillsWindow();
+    void readsTheCurrentDatabaseFolder();
 
 private:
     FrmView *open(const QString &mode);
@@ -185,6 +187,28 @@ void tst_FrmView::viewerFillsWindow()
         QTRY_COMPARE(viewer->size(), view->centralWidget()->size());
         QCOMPARE(viewer->mapTo(view->centralWidget(), QPoint(0, 0)), QPoint(0, 0));
     }
+}
+
+// The layouts name no database: each loading reads GDirPath as it is then.
+void tst_FrmView::readsTheCurrentDatabaseFolder()
+{
+    PrintingFixture other;
+    {
+        Connection c;
+        c.open(other.dirPath());
+        c.exec(QStringLiteral("UPDATE kbn6 SET KbnName = '港北銀行 本店' WHERE KbnCode = '1'"));
+    }
+    FrmView *view = open(QStringLiteral("2"));
+    QVERIFY(view && view->document());
+    QVERIFY(view->document()->plainText().contains(QStringLiteral("みなと銀行 本店")));
+    QVERIFY(view->close());
+    QTRY_VERIFY(!ScreenRegistry::instance().isLoaded(QStringLiteral("FrmView")));
+
+    Module1::GDirPath = other.dirPath();
+    view = open(QStringLiteral("2"));
+    QVERIFY(view && view->document());
+    QVERIFY(view->document()->plainText().contains(QStringLiteral("港北銀行 本店")));
+    QVERIFY(!view->document()->plainText().contains(QStringLiteral("みなと銀行")));
 }
 
 QTEST_MAIN(tst_FrmView)
