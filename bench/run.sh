@@ -23,6 +23,7 @@ pairs = {
     "BM_KivoraBangoCheck": "BM_Raw_BangoCheck", "BM_SearchRs": "BM_Raw_Search",
     "BM_SaveRs": "BM_Raw_Save", "BM_EditRs": "BM_Raw_Edit", "BM_DeleteRs": "BM_Raw_Delete",
     "BM_HenkoJ": "BM_Raw_SettleUpdate",
+    "BM_NoteBookPdf": "BM_Raw_PdfLines",
 }
 print(f"{'operation':34} {'time':>12} {'baseline':>12} {'ratio':>7}")
 def key(n):

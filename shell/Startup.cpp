@@ -1,9 +1,11 @@
 #include "Startup.h"
 
+#include "Connection.h"
 #include "DatabaseError.h"
 #include "Hourglass.h"
 #include "Module1.h"
 #include "ProgramEnd.h"
+#include "Schema.h"
 #include "ScreenRegistry.h"
 #include "UserDialogs.h"
 
@@ -18,6 +20,13 @@ void run()
     try {
         Module1::ReadDirPath();
         Hourglass busy; // a large book takes a moment to settle
+        {
+            // A book without one of its tables or views would fail screen by screen later:
+            // say so now, naming what is missing.
+            Connection connection;
+            connection.open(Module1::GDirPath);
+            Schema::verify(connection);
+        }
         Module1::KesaiStart();
     } catch (const ProgramEnd &end) {
         screens.endProgram(end.exitCode());

@@ -202,6 +202,10 @@ void tst_Startup::failures_data()
         << "not a database" << 1
         << "MSGBOX\tcritical\t警告\tデータベースを開けません。プログラムを終了します。\\n\\n"
         << false;
+    QTest::newRow("database without a view")
+        << "incomplete database" << 1
+        << "MSGBOX\tcritical\t警告\tデータベースを開けません。プログラムを終了します。\\n\\n"
+        << false;
     // An empty first item leaves the folder empty: the database of the working folder.
     QTest::newRow("empty first item")
         << "empty item" << 0 << "MSGBOX\tcritical\t警告\tファイルが見つかりません。" << true;
@@ -229,6 +233,12 @@ void tst_Startup::failures()
     } else if (setup == QLatin1String("not a database")) {
         writeFile(locationFile, company.toUtf8());
         writeFile(company + QStringLiteral("dbKivora.mdb"), "Standard Jet DB, or not.");
+    } else if (setup == QLatin1String("incomplete database")) {
+        writeFile(locationFile, company.toUtf8());
+        createCompany(company);
+        Connection c;
+        c.open(company);
+        c.exec(QStringLiteral("DROP VIEW QRYKesai"));
     } else if (setup == QLatin1String("empty item")) {
         writeFile(locationFile, ",App.Path\r\n");
         createCompany(working + QLatin1Char('/'));
@@ -245,6 +255,8 @@ void tst_Startup::failures()
     if (setup.endsWith(QLatin1String("database")))
         QVERIFY2(run.lines[1].contains(company + QStringLiteral("dbKivora.mdb")),
                  qPrintable(output));
+    if (setup == QLatin1String("incomplete database"))
+        QVERIFY2(run.lines[1].contains(QLatin1String("QRYKesai")), qPrintable(output));
     if (setup == QLatin1String("empty item"))
         QCOMPARE(states(working + QLatin1Char('/')).value(QStringLiteral("TODAY")),
                  QStringLiteral("2"));
