@@ -30,8 +30,10 @@ QString book(qint64 n)
     auto it = made.find(n);
     if (it != made.end())
         return it->second;
-    const QString root =
-        qEnvironmentVariable("KIVORA_BENCH_DIR", QDir::tempPath() + "/kivora-bench");
+    const QString fallback = QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/kivora-bench")
+                                 : QDir::tempPath() + QStringLiteral("/kivora-bench");
+    const QString root = qEnvironmentVariable("KIVORA_BENCH_DIR", fallback);
     const QString dir = QStringLiteral("%1/book-%2/").arg(root).arg(n);
     QDir().mkpath(dir);
     bool usable = false;
