@@ -11,7 +11,7 @@ packages=(
   xvfb xauth x11-utils imagemagick
   poppler-utils
   libbenchmark-dev
-  sqlite3 libsqlite3-dev
+  sqlite3 libsqlite3-dev tzdata
 )
 
 missing=()
