@@ -42,11 +42,7 @@ void BankClass::McEDsearch()
     if (rs().eof()) // not found
         return;
     // An empty balance (not written by the program) keeps the one the object holds.
-    const QVariant v = rs().value(BalanceField);
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!v.isNull() && ok)
-        m_balance = d;
+    loadNumber("KbnZan", m_balance);
 }
 
 QString BankClass::BZan() const

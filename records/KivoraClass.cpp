@@ -21,28 +21,11 @@ QVariant storedDate(const QVariant &value, const QString &what)
 
 KivoraClass::KivoraClass() = default;
 
-KivoraClass::~KivoraClass()
-{
-    // The record set goes before the connection it reads through.
-    m_rs.reset();
-    m_cn.reset();
-}
-
-RecordSet &KivoraClass::rs() const
-{
-    if (!m_rs || !m_rs->isOpen())
-        throw DatabaseError(Connection::databaseFileName(m_dirPath),
-                            QStringLiteral("データベースに接続していません。"));
-    return *m_rs;
-}
+KivoraClass::~KivoraClass() = default;
 
 void KivoraClass::CntDb()
 {
-    m_rs.reset();
-    m_cn = std::make_unique<Connection>();
-    m_cn->open(m_dirPath);
-    m_rs = std::make_unique<RecordSet>();
-    m_rs->openTable(*m_cn, Table);
+    connectTable(Table);
 }
 
 QString KivoraClass::KivoraBangoCheck(const QString &Bango)
@@ -128,14 +111,6 @@ void KivoraClass::SearchRs()
         return;
     }
     // A field that cannot be read leaves its property as it was; the rest still load.
-    auto text = [&r](const char *field, QString &property) {
-        try {
-            const QVariant v = r.value(QLatin1String(field));
-            if (!v.isNull())
-                property = v.toString();
-        } catch (const DatabaseError &) {
-        }
-    };
     auto date = [&r](const char *field, QVariant &property) {
         try {
             const QVariant v = r.value(QLatin1String(field));
@@ -149,24 +124,17 @@ void KivoraClass::SearchRs()
         } catch (const DatabaseError &) {
         }
     };
-    text("TNo", m_no);
+    loadText("TNo", m_no);
     date("TFDate", m_fDate);
     date("TKDate", m_kDate);
-    text("TBank", m_ginkou);
-    text("TTo", m_cliantCode);
-    try {
-        const QVariant v = r.value(QStringLiteral("TKingaku"));
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (!v.isNull() && ok)
-            m_kingaku = d;
-    } catch (const DatabaseError &) {
-    }
-    text("Tkubun", m_syurui);
-    text("TYoto", m_mokuteki);
-    text("TCond", m_jyotai);
-    text("TRemarks", m_biko);
-    text("TKeiri", m_keiri);
+    loadText("TBank", m_ginkou);
+    loadText("TTo", m_cliantCode);
+    loadNumber("TKingaku", m_kingaku);
+    loadText("Tkubun", m_syurui);
+    loadText("TYoto", m_mokuteki);
+    loadText("TCond", m_jyotai);
+    loadText("TRemarks", m_biko);
+    loadText("TKeiri", m_keiri);
 }
 
 void KivoraClass::HenkoJ()
@@ -174,13 +142,12 @@ void KivoraClass::HenkoJ()
     const QVariant cutOff = storedDate(m_kDate, QStringLiteral("決済日"));
     if (cutOff.isNull())
         throw ConversionError(QStringLiteral("決済日"), QString());
-    if (!m_cn || !m_cn->isOpen())
-        rs(); // reports the missing connection
+    Connection &cn = connection();
     // One statement in one transaction: a second run finds nothing to change, and a failure
     // leaves every note as it was.
     m_settlementQuery = QStringLiteral("UPDATE SiteTbl SET TCond = '2' "
                                        "WHERE TCond = '1' AND TKDate <= ?");
-    Transaction transaction(*m_cn);
-    m_cn->exec(m_settlementQuery, {cutOff});
+    Transaction transaction(cn);
+    cn.exec(m_settlementQuery, {cutOff});
     transaction.commit();
 }

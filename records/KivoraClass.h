@@ -1,23 +1,18 @@
 #pragma once
 
-#include "Connection.h"
-#include "RecordSet.h"
+#include "RecordObject.h"
 
 #include <QString>
 #include <QVariant>
 
-#include <memory>
-
 // The notes table SiteTbl: one object per operation. Create, setDirPath, CntDb, set what the
 // operation reads, call it, read what it filled, destroy (which closes record set and
 // connection). Database failures throw DatabaseError.
-class KivoraClass
+class KivoraClass : public RecordObject
 {
 public:
     KivoraClass();
     ~KivoraClass();
-    KivoraClass(const KivoraClass &) = delete;
-    KivoraClass &operator=(const KivoraClass &) = delete;
 
     // "X" when a note of that number exists, else the empty text.
     QString KivoraBangoCheck(const QString &Bango);
@@ -62,19 +57,14 @@ public:
     QString Biko() const { return m_biko; }
     void setBiko(const QString &TBi) { m_biko = TBi; }
 
-    RecordSet *RsMcds() const { return m_rs.get(); }
-    void setDirPath(const QString &DirPath) { m_dirPath = DirPath; }
+    RecordSet *RsMcds() const { return recordSet(); }
 
     // The statement HenkoJ last ran.
     QString settlementQuery() const { return m_settlementQuery; }
 
 private:
     void writeFields();
-    RecordSet &rs() const;
 
-    QString m_dirPath;
-    std::unique_ptr<Connection> m_cn;
-    std::unique_ptr<RecordSet> m_rs;
     QString m_criterion;
     QString m_no;
     QString m_no2;

@@ -9,11 +9,7 @@ const QString NameField = QStringLiteral("KbnName");
 
 KivoraKbns::KivoraKbns() = default;
 
-KivoraKbns::~KivoraKbns()
-{
-    m_rs.reset();
-    m_cn.reset();
-}
+KivoraKbns::~KivoraKbns() = default;
 
 QString KivoraKbns::tableName(int kbnTblNo)
 {
@@ -33,27 +29,9 @@ QString KivoraKbns::tableName(int kbnTblNo)
     }
 }
 
-void KivoraKbns::connectTable(const QString &table)
-{
-    m_rs.reset();
-    m_cn = std::make_unique<Connection>();
-    m_cn->open(m_dirPath);
-    m_rs = std::make_unique<RecordSet>();
-    if (!table.isEmpty())
-        m_rs->openTable(*m_cn, table);
-}
-
 void KivoraKbns::CntDb()
 {
     connectTable(tableName(m_tblNo));
-}
-
-RecordSet &KivoraKbns::rs() const
-{
-    if (!m_rs || !m_rs->isOpen())
-        throw DatabaseError(Connection::databaseFileName(m_dirPath),
-                            QStringLiteral("区分テーブルが開かれていません。"));
-    return *m_rs;
 }
 
 bool KivoraKbns::lookUp(const QString &code)

@@ -1,21 +1,16 @@
 #pragma once
 
-#include "Connection.h"
-#include "RecordSet.h"
+#include "RecordObject.h"
 
 #include <QString>
 
-#include <memory>
-
 // The five category-code lists kbn1, kbn2, Kbn3, Kbn4, Kbn5 (KbnTblNo 0 to 4): one object per
 // operation, as KivoraClass. Database failures throw DatabaseError.
-class KivoraKbns
+class KivoraKbns : public RecordObject
 {
 public:
     KivoraKbns();
     virtual ~KivoraKbns();
-    KivoraKbns(const KivoraKbns &) = delete;
-    KivoraKbns &operator=(const KivoraKbns &) = delete;
 
     // The table of a list number, or the empty text for a number outside 0 to 4.
     static QString tableName(int kbnTblNo);
@@ -38,20 +33,14 @@ public:
     QString KName() const { return m_name; }
     void setKName(const QString &name) { m_name = name; }
 
-    RecordSet *RsEd() const { return m_rs.get(); }
+    RecordSet *RsEd() const { return recordSet(); }
     virtual void setKbnTblNo(qint16 no) { m_tblNo = no; }
-    void setDirPath(const QString &DirPath) { m_dirPath = DirPath; }
 
 protected:
-    void connectTable(const QString &table);
     bool lookUp(const QString &code);
-    RecordSet &rs() const;
 
-    QString m_dirPath;
     qint16 m_tblNo = 0;
     QString m_code;
     QString m_code2;
     QString m_name;
-    std::unique_ptr<Connection> m_cn;
-    std::unique_ptr<RecordSet> m_rs;
 };

@@ -11,27 +11,11 @@ const QString KeyField = QStringLiteral("ClCode");
 
 SireCliantClass::SireCliantClass() = default;
 
-SireCliantClass::~SireCliantClass()
-{
-    m_rs.reset();
-    m_cn.reset();
-}
-
-RecordSet &SireCliantClass::rs() const
-{
-    if (!m_rs || !m_rs->isOpen())
-        throw DatabaseError(Connection::databaseFileName(m_dirPath),
-                            QStringLiteral("データベースに接続していません。"));
-    return *m_rs;
-}
+SireCliantClass::~SireCliantClass() = default;
 
 void SireCliantClass::CntDb()
 {
-    m_rs.reset();
-    m_cn = std::make_unique<Connection>();
-    m_cn->open(m_dirPath);
-    m_rs = std::make_unique<RecordSet>();
-    m_rs->openTable(*m_cn, Table);
+    connectTable(Table);
 }
 
 QString SireCliantClass::CliantCodeCheck(const QString &CliantCode)
@@ -97,35 +81,20 @@ void SireCliantClass::SearchRs()
         return;
     }
     // Loading tolerates what it cannot convert: that property keeps its value.
-    auto text = [&r](const char *field, QString &property) {
-        try {
-            const QVariant v = r.value(QLatin1String(field));
-            if (!v.isNull())
-                property = v.toString();
-        } catch (const DatabaseError &) {
-        }
-    };
-    text("ClCode", m_code);
-    text("ClName", m_name);
-    text("ClPdName", m_pdName);
-    text("ClYomigana", m_yomigana);
-    text("clAddress1", m_ads1);
-    text("claddress2", m_ads2);
-    text("claddress3", m_ads3);
-    text("claddress4", m_ads4);
-    text("clzip", m_zip);
-    text("cltel", m_tel);
-    text("clfax", m_fax);
-    text("ClSime", m_sime);
-    try {
-        const QVariant v = r.value(QStringLiteral("ClZan"));
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (!v.isNull() && ok)
-            m_zan = d;
-    } catch (const DatabaseError &) {
-    }
-    text("Clpay", m_pay);
+    loadText("ClCode", m_code);
+    loadText("ClName", m_name);
+    loadText("ClPdName", m_pdName);
+    loadText("ClYomigana", m_yomigana);
+    loadText("clAddress1", m_ads1);
+    loadText("claddress2", m_ads2);
+    loadText("claddress3", m_ads3);
+    loadText("claddress4", m_ads4);
+    loadText("clzip", m_zip);
+    loadText("cltel", m_tel);
+    loadText("clfax", m_fax);
+    loadText("ClSime", m_sime);
+    loadNumber("ClZan", m_zan);
+    loadText("Clpay", m_pay);
     try {
         const QVariant v = r.value(QStringLiteral("ClTokuiKbn"));
         bool ok = false;

@@ -1,21 +1,16 @@
 #pragma once
 
-#include "Connection.h"
-#include "RecordSet.h"
+#include "RecordObject.h"
 
 #include <QString>
 
-#include <memory>
-
 // The supplier master SireCliant: one object per operation. Database failures throw
 // DatabaseError.
-class SireCliantClass
+class SireCliantClass : public RecordObject
 {
 public:
     SireCliantClass();
     ~SireCliantClass();
-    SireCliantClass(const SireCliantClass &) = delete;
-    SireCliantClass &operator=(const SireCliantClass &) = delete;
 
     QString CliantCodeCheck(const QString &CliantCode);
     QString CliantNameDisplay(const QString &CliantCode);
@@ -64,16 +59,11 @@ public:
     void setMbookMark(const QString &v) { m_bookMark = v; }
     void setSQLCliant(const QString &v) { m_sql = v; }
 
-    RecordSet *RsMcds() const { return m_rs.get(); }
-    void setDirPath(const QString &DirPath) { m_dirPath = DirPath; }
+    RecordSet *RsMcds() const { return recordSet(); }
 
 private:
     void writeFields();
-    RecordSet &rs() const;
 
-    QString m_dirPath;
-    std::unique_ptr<Connection> m_cn;
-    std::unique_ptr<RecordSet> m_rs;
     QString m_code;
     QString m_code2;
     QString m_name;
