@@ -32,13 +32,20 @@ FrmView::FrmView(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     connect(viewer, &QPrintPreviewWidget::previewChanged, this, &FrmView::UpdatePage);
     connect(ui->ActPrint, &QAction::triggered, this, &FrmView::PrintPrs);
     connect(ui->ActPdf, &QAction::triggered, this, &FrmView::PdfPrs);
-    connect(ui->ActFirst, &QAction::triggered, this, [viewer] { viewer->setCurrentPage(1); });
+    // Moving by the tool bar does not raise previewChanged (scrolling does): refresh by hand.
+    auto go = [this, viewer](auto page) {
+        return [this, viewer, page] {
+            viewer->setCurrentPage(page(viewer));
+            UpdatePage();
+        };
+    };
+    connect(ui->ActFirst, &QAction::triggered, this, go([](QPrintPreviewWidget *) { return 1; }));
     connect(ui->ActPrevious, &QAction::triggered, this,
-            [viewer] { viewer->setCurrentPage(viewer->currentPage() - 1); });
+            go([](QPrintPreviewWidget *v) { return v->currentPage() - 1; }));
     connect(ui->ActNext, &QAction::triggered, this,
-            [viewer] { viewer->setCurrentPage(viewer->currentPage() + 1); });
+            go([](QPrintPreviewWidget *v) { return v->currentPage() + 1; }));
     connect(ui->ActLast, &QAction::triggered, this,
-            [viewer] { viewer->setCurrentPage(viewer->pageCount()); });
+            go([](QPrintPreviewWidget *v) { return v->pageCount(); }));
     connect(ui->ActZoomIn, &QAction::triggered, this, [viewer] { viewer->zoomIn(); });
     connect(ui->ActZoomOut, &QAction::triggered, this, [viewer] { viewer->zoomOut(); });
     connect(ui->ActFitWidth, &QAction::triggered, this, [viewer] { viewer->fitToWidth(); });
@@ -113,13 +120,20 @@ void FrmView::PaintPreview(QPrinter *printer)
 
 void FrmView::UpdatePage()
 {
+    // Page moves that lead nowhere are greyed out, as is everything while there is no report.
+    const int page = m_document ? ui->CRViewer1->currentPage() : 0;
+    const int count = m_document ? ui->CRViewer1->pageCount() : 0;
+    ui->ActFirst->setEnabled(page > 1);
+    ui->ActPrevious->setEnabled(page > 1);
+    ui->ActNext->setEnabled(page < count);
+    ui->ActLast->setEnabled(page < count);
+    ui->ActPrint->setEnabled(m_document.has_value());
+    ui->ActPdf->setEnabled(m_document.has_value());
     if (!m_document) {
         m_page->clear();
         return;
     }
-    m_page->setText(QStringLiteral("%1 / %2 ページ")
-                        .arg(ui->CRViewer1->currentPage())
-                        .arg(ui->CRViewer1->pageCount()));
+    m_page->setText(QStringLiteral("%1 / %2 ページ").arg(page).arg(count));
 }
 
 void FrmView::PrintPrs()

@@ -155,9 +155,17 @@ void tst_FrmView::pagingAndPdf()
     trigger("ActLast");
     QCOMPARE(viewer->currentPage(), pages);
     QTRY_COMPARE(page->text(), QStringLiteral("%1 / %1 ページ").arg(pages));
+    auto enabled = [view](const char *name) {
+        return view->findChild<QAction *>(QLatin1String(name))->isEnabled();
+    };
+    QVERIFY(!enabled("ActNext") && !enabled("ActLast"));
+    QVERIFY(enabled("ActFirst") && enabled("ActPrevious"));
     trigger("ActPrevious");
     QCOMPARE(viewer->currentPage(), pages - 1);
     trigger("ActFirst");
+    QCOMPARE(viewer->currentPage(), 1);
+    QVERIFY(!enabled("ActFirst") && !enabled("ActPrevious"));
+    QVERIFY(enabled("ActNext") && enabled("ActLast"));
     trigger("ActNext");
     QCOMPARE(viewer->currentPage(), 2);
 
