@@ -1,6 +1,8 @@
 #include "ReportCatalogue.h"
 
 #include "Connection.h"
+#include "DatabaseError.h"
+#include "KivoraKbns.h"
 #include "ReportBuilder.h"
 #include "ReportError.h"
 #include "ReportLayout.h"
@@ -60,6 +62,22 @@ std::optional<ReportCatalogue::Entry> ReportCatalogue::entry(const QVariant &num
     return std::nullopt;
 }
 
+// The accounting category's name for a heading; empty when the list does not hold the code or
+// the database cannot be read (the report itself then says why).
+static QString categoryName(const QString &dirPath, const QString &code)
+{
+    try {
+        KivoraKbns kbn;
+        kbn.setDirPath(dirPath);
+        kbn.setKbnTblNo(3);
+        kbn.CntDb();
+        const QString name = kbn.DispName(code);
+        return name == QLatin1String("X") ? QString() : name;
+    } catch (const DatabaseError &) {
+        return QString();
+    }
+}
+
 QString ReportCatalogue::formula(int number, const QString &kDate, const QVariant &keiri)
 {
     if (number == 11)
@@ -85,8 +103,11 @@ ReportDocument ReportCatalogue::build(int number, const QString &programDir, con
     QMap<QString, QString> parameters;
     if (number == 11 || number == 12)
         parameters.insert(QStringLiteral("GKDate"), checkedDate(kDate));
-    if (number == 12)
-        parameters.insert(QStringLiteral("GKeiri"), keiriText(keiri));
+    if (number == 12) {
+        const QString code = keiriText(keiri);
+        parameters.insert(QStringLiteral("GKeiri"), code);
+        parameters.insert(QStringLiteral("GKeiriName"), categoryName(dirPath, code));
+    }
     return ReportBuilder::build(layout, Connection::databaseFileName(dirPath), selection,
                                 parameters);
 }
