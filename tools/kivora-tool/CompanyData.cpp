@@ -192,25 +192,36 @@ void fillGenerated(Connection &c, qint64 notes, const QDate &today)
         seed = seed * 1664525u + 1013904223u;
         return seed >> 8;
     };
+    // Every value a note can take is made once; the loop only picks and binds.
+    const int span = 800;
+    QVector<QVariant> dates;
+    for (int d = -span; d <= span; ++d)
+        dates.append(iso(today.addDays(d)));
+    auto date = [&dates, span](int offset) { return dates.at(offset + span); };
+    QVector<QVariant> bankCodes, supplierCodes, smallCodes;
+    for (int i = 1; i <= bankCount; ++i)
+        bankCodes.append(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+    for (int i = 1; i <= supplierCount; ++i)
+        supplierCodes.append(QString::number(2000 + i));
+    for (int i = 1; i <= 4; ++i)
+        smallCodes.append(QString::number(i));
+    const QVariant open = QStringLiteral("1"), settled = QStringLiteral("2"), empty = QString();
     for (qint64 i = 0; i < notes; ++i) {
         const bool due = i % 10 == 0;
         const bool past = !due && (next() % 2 == 0);
         const int days = 1 + int(next() % 700);
-        const QDate kDate = due    ? today.addDays(-(days - 1))
-                            : past ? today.addDays(-days)
-                                   : today.addDays(days);
-        note.addBindValue(QStringLiteral("G%1").arg(i, 8, 10, QLatin1Char('0')));
-        note.addBindValue(iso(kDate.addDays(-90)));
-        note.addBindValue(iso(kDate));
-        note.addBindValue(
-            QStringLiteral("%1").arg(1 + int(next() % bankCount), 2, 10, QLatin1Char('0')));
-        note.addBindValue(QString::number(2001 + int(next() % supplierCount)));
-        note.addBindValue(double(10000 * (1 + next() % 500)));
-        note.addBindValue(QStringLiteral("1"));
-        note.addBindValue(QString::number(1 + next() % 4));
-        note.addBindValue(past ? QStringLiteral("2") : QStringLiteral("1"));
-        note.addBindValue(QString());
-        note.addBindValue(QString::number(1 + next() % 4));
+        const int offset = due ? -(days - 1) : past ? -days : days;
+        note.bindValue(0, QStringLiteral("G%1").arg(i, 8, 10, QLatin1Char('0')));
+        note.bindValue(1, date(offset - 90));
+        note.bindValue(2, date(offset));
+        note.bindValue(3, bankCodes.at(int(next() % bankCount)));
+        note.bindValue(4, supplierCodes.at(int(next() % supplierCount)));
+        note.bindValue(5, double(10000 * (1 + next() % 500)));
+        note.bindValue(6, open);
+        note.bindValue(7, smallCodes.at(int(next() % 4)));
+        note.bindValue(8, past ? settled : open);
+        note.bindValue(9, empty);
+        note.bindValue(10, smallCodes.at(int(next() % 4)));
         c.execPrepared(note);
     }
     note.finish();
