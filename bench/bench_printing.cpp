@@ -1,8 +1,8 @@
 // The note book (report 10) of generated books of 10^3 and 10^4 notes: read and laid out,
 // drawn to PDF, and shown in the preview, beside a baseline that draws the same number of
 // text lines straight onto a PDF writer. Linear growth shows as a 10^4 / 10^3 ratio near 10.
-// Books are generated once into $KIVORA_BENCH_DIR (or /tmp/kivora-bench).
-#include "CompanyData.h"
+// Books come from BenchBooks.
+#include "BenchBooks.h"
 #include "Connection.h"
 #include "ReportBuilder.h"
 #include "ReportCatalogue.h"
@@ -25,35 +25,9 @@ namespace {
 
 const QDate Today(2026, 6, 1);
 
-QString benchRoot()
-{
-    return qEnvironmentVariable("KIVORA_BENCH_DIR", QDir::tempPath() + "/kivora-bench");
-}
-
-// The folder of a generated book with n notes, made on first use.
 QString book(qint64 n)
 {
-    static std::map<qint64, QString> made;
-    if (auto it = made.find(n); it != made.end())
-        return it->second;
-    const QString dir = QStringLiteral("%1/print-book-%2/").arg(benchRoot()).arg(n);
-    QDir().mkpath(dir);
-    bool usable = false;
-    if (QFile::exists(Connection::databaseFileName(dir))) {
-        Connection c;
-        c.open(dir);
-        QSqlQuery q = c.exec(QStringLiteral("SELECT count(*) FROM SiteTbl"));
-        usable = q.next() && q.value(0).toLongLong() == n;
-    }
-    if (!usable) {
-        QFile::remove(Connection::databaseFileName(dir));
-        CompanyData::createEmpty(dir);
-        Connection c;
-        c.open(dir);
-        CompanyData::fillGenerated(c, n, Today);
-    }
-    made[n] = dir;
-    return dir;
+    return BenchBooks::book(QStringLiteral("print-book"), n, Today);
 }
 
 // The layouts lie in the build's program folder beside bench/.

@@ -1,9 +1,8 @@
 // One-row operations of the record classes, each on a fresh object as the screens use them,
 // beside a baseline that does the same SQL work through SQLite's own prepared statements.
-// Books of 10^3, 10^5 and 10^6 notes are generated once into $KIVORA_BENCH_DIR, by default on
-// /dev/shm: a disk's sync latency varies tenfold from one commit to the next and would drown
-// what the classes themselves cost beside the baseline.
+// Books of 10^3, 10^5 and 10^6 notes come from BenchBooks.
 #include "BankClass.h"
+#include "BenchBooks.h"
 #include "CompanyData.h"
 #include "Connection.h"
 #include "KivoraClass.h"
@@ -23,37 +22,9 @@ namespace {
 
 const QDate Today(2026, 6, 1);
 
-// The folder of a generated book with n notes, made on first use.
 QString book(qint64 n)
 {
-    static std::map<qint64, QString> made;
-    auto it = made.find(n);
-    if (it != made.end())
-        return it->second;
-    const QString fallback = QDir(QStringLiteral("/dev/shm")).exists()
-                                 ? QStringLiteral("/dev/shm/kivora-bench")
-                                 : QDir::tempPath() + QStringLiteral("/kivora-bench");
-    const QString root = qEnvironmentVariable("KIVORA_BENCH_DIR", fallback);
-    const QString dir = QStringLiteral("%1/book-%2/").arg(root).arg(n);
-    QDir().mkpath(dir);
-    bool usable = false;
-    if (QFile::exists(Connection::databaseFileName(dir))) {
-        Connection c;
-        c.open(dir);
-        QSqlQuery q = c.exec(QStringLiteral("SELECT count(*) FROM SiteTbl"));
-        usable = q.next() && q.value(0).toLongLong() == n;
-        if (usable) // leftovers of an interrupted run
-            c.exec(QStringLiteral("DELETE FROM SiteTbl WHERE TNo LIKE 'B%'"));
-    }
-    if (!usable) {
-        QFile::remove(Connection::databaseFileName(dir));
-        CompanyData::createEmpty(dir);
-        Connection c;
-        c.open(dir);
-        CompanyData::fillGenerated(c, n, Today);
-    }
-    made[n] = dir;
-    return dir;
+    return BenchBooks::book(QStringLiteral("book"), n, Today);
 }
 
 QString noteNumber(qint64 i)

@@ -1,0 +1,44 @@
+#include "BenchBooks.h"
+
+#include "CompanyData.h"
+#include "Connection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+#include <map>
+
+namespace BenchBooks {
+
+QString book(const QString &name, qint64 n, const QDate &today)
+{
+    static std::map<std::pair<QString, qint64>, QString> made;
+    if (auto it = made.find({name, n}); it != made.end())
+        return it->second;
+    const QString fallback = QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/kivora-bench")
+                                 : QDir::tempPath() + QStringLiteral("/kivora-bench");
+    const QString root = qEnvironmentVariable("KIVORA_BENCH_DIR", fallback);
+    const QString dir = QStringLiteral("%1/%2-%3/").arg(root, name).arg(n);
+    QDir().mkpath(dir);
+    bool usable = false;
+    if (QFile::exists(Connection::databaseFileName(dir))) {
+        // A book left with extra rows by an interrupted run is made anew.
+        Connection c;
+        c.open(dir);
+        QSqlQuery q = c.exec(QStringLiteral("SELECT count(*) FROM SiteTbl"));
+        usable = q.next() && q.value(0).toLongLong() == n;
+    }
+    if (!usable) {
+        QFile::remove(Connection::databaseFileName(dir));
+        CompanyData::createEmpty(dir);
+        Connection c;
+        c.open(dir);
+        CompanyData::fillGenerated(c, n, today);
+    }
+    made[{name, n}] = dir;
+    return dir;
+}
+
+} // namespace BenchBooks
