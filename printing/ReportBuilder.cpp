@@ -218,6 +218,20 @@ void buildList(ReportDocument &document, const ReportLayout &layout, Reader &rea
     for (const ReportLayout::Column &column : layout.columns)
         anySum = anySum || column.sum;
 
+    // A subtotal or total line: the sums under the summed columns, the rest empty.
+    auto sumLine = [&layout, columnCount](LineKind kind, const QVector<double> &sums) {
+        Line line;
+        line.kind = kind;
+        for (qsizetype c = 0; c < columnCount; ++c) {
+            const ReportLayout::Column &column = layout.columns[c];
+            line.cells.append(column.sum
+                                  ? ReportFormat::amount(
+                                        sums[c], column.format == ReportLayout::Format::AmountZero)
+                                  : QString());
+        }
+        return line;
+    };
+
     QVector<Line> lines;
     QString currentGroup;
     bool inGroup = false;
@@ -226,15 +240,7 @@ void buildList(ReportDocument &document, const ReportLayout &layout, Reader &rea
     auto closeGroup = [&]() {
         if (!inGroup || layout.group->footer.isEmpty())
             return;
-        Line line;
-        line.kind = LineKind::Subtotal;
-        for (qsizetype c = 0; c < columnCount; ++c) {
-            const ReportLayout::Column &column = layout.columns[c];
-            line.cells.append(
-                column.sum ? ReportFormat::amount(groupSums[c],
-                                                  column.format == ReportLayout::Format::AmountZero)
-                           : QString());
-        }
+        Line line = sumLine(LineKind::Subtotal, groupSums);
         line.cells[0] = QString(layout.group->footer)
                             .replace(QStringLiteral("{value}"), currentGroup)
                             .replace(QStringLiteral("{count}"), QString::number(groupCount));
@@ -286,15 +292,7 @@ void buildList(ReportDocument &document, const ReportLayout &layout, Reader &rea
         lines.append(empty);
     }
     if (layout.totalLabel) {
-        Line line;
-        line.kind = LineKind::Total;
-        for (qsizetype c = 0; c < columnCount; ++c) {
-            const ReportLayout::Column &column = layout.columns[c];
-            line.cells.append(
-                column.sum ? ReportFormat::amount(totals[c],
-                                                  column.format == ReportLayout::Format::AmountZero)
-                           : QString());
-        }
+        Line line = sumLine(LineKind::Total, totals);
         line.cells[0] =
             QString(*layout.totalLabel).replace(QStringLiteral("{count}"), QString::number(count));
         lines.append(line);
