@@ -3,7 +3,7 @@
 
 #include "App.h"
 #include "Hourglass.h"
-#include "Module1.h"
+#include "ProgramValues.h"
 #include "ReportCatalogue.h"
 #include "ReportError.h"
 #include "ReportRenderer.h"

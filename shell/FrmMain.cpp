@@ -1,7 +1,7 @@
 #include "FrmMain.h"
 
 #include "Help.h"
-#include "Module1.h"
+#include "ProgramValues.h"
 #include "ScreenRegistry.h"
 #include "ui_FrmMain.h"
 

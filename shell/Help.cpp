@@ -1,7 +1,7 @@
 #include "Help.h"
 
 #include "App.h"
-#include "Module1.h"
+#include "ProgramValues.h"
 #include "UserDialogs.h"
 
 #include <QDesktopServices>

@@ -3,7 +3,7 @@
 #include "App.h"
 #include "Connection.h"
 #include "FrmView.h"
-#include "Module1.h"
+#include "ProgramValues.h"
 #include "PrintingFixture.h"
 #include "ScreenRegistry.h"
 #include "ScriptedDialogs.h"

@@ -6,7 +6,7 @@
 #include "App.h"
 #include "CompanyData.h"
 #include "Connection.h"
-#include "Module1.h"
+#include "ProgramValues.h"
 #include "ScreenRegistry.h"
 #include "Screens.h"
 #include "ScriptedDialogs.h"
