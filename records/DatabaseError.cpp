@@ -10,6 +10,11 @@ QString DatabaseError::message() const
     return QStringLiteral("データベース「%1」を使用できません。\n%2").arg(m_fileName, m_cause);
 }
 
+QString DatabaseError::detail() const
+{
+    return QStringLiteral("詳細: ") + m_cause;
+}
+
 ConversionError::ConversionError(const QString &what, const QString &text)
     : std::runtime_error((what + QStringLiteral(": ") + text).toStdString()), m_what(what),
       m_text(text)

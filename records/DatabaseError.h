@@ -13,8 +13,10 @@ public:
 
     const QString &fileName() const { return m_fileName; }
     const QString &cause() const { return m_cause; }
-    // The text for a message box: the file on one line, the cause on the next.
+    // The text for a message box: what failed, the file, and what the user can do.
     QString message() const;
+    // The engine's own words, for a detail line under the message ("詳細: ...").
+    QString detail() const;
 
 private:
     QString m_fileName;

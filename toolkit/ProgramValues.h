@@ -22,8 +22,8 @@ inline QVariant GMode;
 inline QString GFlag;
 // A settlement date as "yyyy/mm/dd".
 inline QString GKDate;
-// An accounting-category code, a whole number.
-inline QVariant GKeiri;
+// An accounting-category code, carried as its text so that "03" stays "03".
+inline QString GKeiri;
 
 // Holders for the record object of the operation under way; empty between operations.
 inline std::unique_ptr<KivoraKbns> GKbn;

@@ -48,7 +48,7 @@ void tst_FrmView::init()
     App::setPath(m_fixture->programDir());
     Module1::GDirPath = m_fixture->dirPath();
     Module1::GKDate = QStringLiteral("2001/10/24");
-    Module1::GKeiri = 3;
+    Module1::GKeiri = QStringLiteral("3");
 }
 
 void tst_FrmView::cleanup()
