@@ -264,10 +264,17 @@ bool RecordSet::find(const QString &column, const QString &value)
     if (m_isTable) {
         // From the current row on: an indexed look-up, never a walk through the table.
         const qint64 from = m_page.isEmpty() ? 0 : m_page.at(m_index).rowid;
-        loadPage(QStringLiteral("SELECT rowid, * FROM %1 WHERE %2 = ? AND rowid >= ? "
+        // Books written before empty texts were stored one way hold NULL as well as ''.
+        const QString match =
+            value.isEmpty() ? QStringLiteral("(%1 = '' OR %1 IS NULL)") : QStringLiteral("%1 = ?");
+        QVariantList values;
+        if (!value.isEmpty())
+            values.append(value);
+        values.append(from);
+        loadPage(QStringLiteral("SELECT rowid, * FROM %1 WHERE %2 AND rowid >= ? "
                                 "ORDER BY rowid LIMIT 1")
-                     .arg(m_quotedTable, quotedColumn(col)),
-                 {value, from}, 1);
+                     .arg(m_quotedTable, match.arg(quotedColumn(col))),
+                 values, 1);
         m_deleted = false;
         if (m_page.isEmpty()) {
             m_pageHasMore = false;
@@ -280,7 +287,7 @@ bool RecordSet::find(const QString &column, const QString &value)
     }
     while (!m_eof) {
         const QVariant v = m_page.at(m_index).values.at(col);
-        if (!v.isNull() && v.toString() == value)
+        if (v.isNull() ? value.isEmpty() : v.toString() == value)
             return true;
         moveNext();
     }
@@ -303,7 +310,12 @@ void RecordSet::setValue(const QString &name, const QVariant &value)
     const int i = fieldIndex(name);
     if (m_pending.size() != m_fields.size())
         m_pending = QVector<std::optional<QVariant>>(m_fields.size());
-    m_pending[i] = value;
+    // An empty text is stored as '', never NULL: a null QString would bind as NULL and the
+    // same empty field would then exist in two forms.
+    if (value.typeId() == QMetaType::QString && value.toString().isNull())
+        m_pending[i] = QStringLiteral("");
+    else
+        m_pending[i] = value;
 }
 
 void RecordSet::flushPending()

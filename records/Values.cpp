@@ -8,14 +8,31 @@
 
 namespace Values {
 
+// What an input method types for the ASCII characters of a number.
+static QString narrowed(const QString &text)
+{
+    QString t = text.trimmed();
+    // A leading yen sign, as users write amounts.
+    if (t.startsWith(QChar(0x00A5)) || t.startsWith(QChar(0xFFE5)))
+        t = t.mid(1).trimmed();
+    for (QChar &c : t) {
+        if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19) // full-width digits
+            c = QChar(u'0' + (c.unicode() - 0xFF10));
+        else if (c.unicode() == 0xFF0C) // full-width comma
+            c = QLatin1Char(',');
+    }
+    return t;
+}
+
 double toNumber(const QString &text, bool *ok)
 {
     *ok = false;
-    const QString t = text.trimmed();
+    const QString t = narrowed(text);
     // Digits grouped by thousands or not, an optional fraction; nothing else. Grouping must be
-    // well formed so that "1,5" is not silently read as fifteen.
+    // well formed so that "1,5" is not silently read as fifteen. Only ASCII digits count after
+    // narrowing: digits of other scripts are refused.
     static const QRegularExpression plain(
-        QStringLiteral("^[+-]?(\\d{1,3}(,\\d{3})+|\\d+)(\\.\\d*)?$|^[+-]?\\.\\d+$"));
+        QStringLiteral("^[+-]?([0-9]{1,3}(,[0-9]{3})+|[0-9]+)(\\.[0-9]*)?$|^[+-]?\\.[0-9]+$"));
     if (!plain.match(t).hasMatch())
         return 0;
     QString digits = t;

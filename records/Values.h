@@ -7,9 +7,10 @@
 // Conversions between what the screens hand the record classes and what the database holds.
 namespace Values {
 
-// A number typed or shown by the program: optional blanks and sign, digits with or without
-// thousands separators, an optional fraction. ok is false for anything else (empty text,
-// letters, infinity, NaN).
+// A number typed by a user or shown by the program: optional blanks, an optional leading yen
+// sign (¥ or ￥), an optional sign, digits with or without well-formed thousands separators, an
+// optional fraction. Full-width digits and commas from an input method count as their ASCII
+// forms. ok is false for anything else (empty text, letters, infinity, NaN, "1,50").
 double toNumber(const QString &text, bool *ok);
 // The shortest decimal text of a number, without separators or exponent: 25000 -> "25000".
 QString numberText(double value);

@@ -1,13 +1,12 @@
+#include "Application.h"
 #include "ScreenRegistry.h"
 #include "Screens.h"
 #include "TestAutopilot.h"
 #include "Translations.h"
 
-#include <QApplication>
-
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kivora"));
     // The program ends when its last screen is unloaded, hidden ones included.
     QApplication::setQuitOnLastWindowClosed(false);

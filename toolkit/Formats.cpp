@@ -1,5 +1,7 @@
 #include "Formats.h"
 
+#include "Values.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -90,19 +92,12 @@ double Val(const QString &text)
 
 double toNumber(const QString &text, bool *ok)
 {
-    const QString t = text.trimmed();
+    // One rule for what a user may type as a number: the record classes' own.
     bool good = false;
-    double v = 0;
-    if (!t.isEmpty()) {
-        v = QLocale().toDouble(t, &good);
-        if (!good)
-            v = QLocale::c().toDouble(t, &good);
-        if (good && !std::isfinite(v))
-            good = false;
-    }
+    const double v = Values::toNumber(text, &good);
     if (ok)
         *ok = good;
-    return good ? v : 0;
+    return v;
 }
 
 QString dateText(const QDate &date)

@@ -17,9 +17,9 @@ QString format(double value, const QString &pattern);
 // stops at the first other character (a comma too); no number at all gives 0.
 double Val(const QString &text);
 
-// A number written the way the user's locale writes it (thousands separators allowed, the
-// locale's decimal point, surrounding blanks ignored); the plain C form is accepted as well.
-// ok is false for an empty text or anything that is not a finite number.
+// A number as a user may type it, by the same rule as the record classes (Values::toNumber):
+// thousands separators, a leading yen sign, full-width digits and commas accepted. ok is false
+// for an empty text or anything else.
 double toNumber(const QString &text, bool *ok = nullptr);
 
 // "yyyy/mm/dd": four-digit year, two-digit month and day; the empty text for a null date.

@@ -1,5 +1,8 @@
 #include "ScreenRegistry.h"
 
+#include "ButtonKeys.h"
+#include "ErrorPath.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 
@@ -38,8 +41,11 @@ QWidget *ScreenRegistry::load(const QString &name)
         return loaded;
     if (!isRegistered(name))
         return nullptr;
-    QWidget *created = m_factories.value(name)();
-    if (!created)
+    // A screen whose load handler fails (its database unreadable) is reported and stays
+    // unloaded; the caller's screen goes on.
+    ButtonKeys::install();
+    QWidget *created = nullptr;
+    if (!ErrorPath::run([&] { created = m_factories.value(name)(); }) || !created)
         return nullptr;
     // The load handler may itself have loaded this screen (it should not); keep the first.
     if (QWidget *loaded = screen(name)) {

@@ -258,7 +258,15 @@ void TestKivoraClass::amountConversion_data()
     QTest::newRow("empty") << "" << false << "777";
     QTest::newRow("misplaced separator") << "1,50" << false << "777";
     QTest::newRow("infinity") << "inf" << false << "777";
-    QTest::newRow("full-width digits") << "２５０００" << false << "777";
+    QTest::newRow("full-width digits") << "２５０００" << true << "25000";
+    QTest::newRow("full-width comma") << "２５，０００" << true << "25000";
+    QTest::newRow("yen sign") << "¥25,000" << true << "25000";
+    QTest::newRow("full-width yen, blank") << "￥ ２５，０００" << true << "25000";
+    QTest::newRow("yen sign alone") << "￥" << false << "777";
+    QTest::newRow("yen sign after") << "25000￥" << false << "777";
+    QTest::newRow("two yen signs") << "￥￥25000" << false << "777";
+    QTest::newRow("digits of another script") << "٢٥" << false << "777";
+    QTest::newRow("full-width misplaced comma") << "１，５０" << false << "777";
 }
 
 void TestKivoraClass::amountConversion()

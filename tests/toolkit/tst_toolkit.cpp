@@ -117,6 +117,12 @@ void tst_Toolkit::localeNumber_data()
     QTest::newRow("letters") << "12円" << false << 0.0;
     QTest::newRow("infinity") << "inf" << false << 0.0;
     QTest::newRow("nan") << "nan" << false << 0.0;
+    // Typed through an input method: the same numbers as their ASCII forms.
+    QTest::newRow("full-width") << "２，５００，０００" << true << 2500000.0;
+    QTest::newRow("yen sign") << "￥1,000" << true << 1000.0;
+    QTest::newRow("ideographic blanks") << "\u3000１０００\u3000" << true << 1000.0;
+    QTest::newRow("yen sign after") << "1000円" << false << 0.0;
+    QTest::newRow("misplaced separator") << "1,50" << false << 0.0;
 }
 
 void tst_Toolkit::localeNumber()
