@@ -1,4 +1,6 @@
 #include "App.h"
+#include "CompanyData.h"
+#include "DatabaseError.h"
 #include "FrmMain.h"
 #include "FrmView.h"
 #include "Help.h"
@@ -6,6 +8,7 @@
 #include "ScreenRegistry.h"
 #include "Screens.h"
 #include "ScriptedDialogs.h"
+#include "SireCliantClass.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,6 +49,7 @@ private slots:
     void frameCloseEndsLikeQuit();
     void help_data();
     void help();
+    void databaseGoneUnderOpenMenu();
 
 private:
     FrmMain *showMenu();
@@ -327,6 +331,47 @@ void tst_FrmMain::help()
         QCOMPARE(dialogs->messages.size(), 1);
         QVERIFY2(dialogs->messages[0].text.contains(file), qPrintable(dialogs->messages[0].text));
     }
+}
+
+// The company file disappears (a network share drops, a user moves it) while the menu is up:
+// the supplier search list it loads cannot read its suppliers. That is reported, and the
+// program goes on with its menu instead of ending.
+void tst_FrmMain::databaseGoneUnderOpenMenu()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Module1::GDirPath = folder.path() + QLatin1Char('/');
+    CompanyData::createEmpty(Module1::GDirPath);
+    if (!screens.isRegistered(SearchList)) {
+        // Stands in for the search list, reading the suppliers as it does when it loads.
+        stands.append(SearchList);
+        screens.registerScreen(SearchList, [] {
+            SireCliantClass suppliers;
+            suppliers.setDirPath(Module1::GDirPath);
+            suppliers.CntDb();
+            return new QWidget;
+        });
+    }
+    const QString file = Module1::GDirPath + QStringLiteral("dbKivora.mdb");
+    QVERIFY(QFile::remove(file));
+
+    FrmMain *menu = showMenu();
+    QVERIFY(menu);
+    QVERIFY(menu->isVisible());
+    QVERIFY(ends.isEmpty());
+    QVERIFY(!screens.isLoaded(SearchList));
+    QCOMPARE(dialogs->messages.size(), 1);
+    const MessageBoxRequest box = dialogs->messages.first();
+    QCOMPARE(box.title, QStringLiteral("警告"));
+    QCOMPARE(box.icon, MsgIcon::Critical);
+    QVERIFY2(box.text.contains(QDir::toNativeSeparators(file)) || box.text.contains(file),
+             qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("詳細: ")), qPrintable(box.text));
+
+    // Still usable: the book comes back and the work ends normally.
+    CompanyData::createEmpty(Module1::GDirPath);
+    menu->command(6)->click();
+    QCOMPARE(ends, QList<int>{0});
 }
 
 QTEST_MAIN(tst_FrmMain)
