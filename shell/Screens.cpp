@@ -1,8 +1,11 @@
 #include "Screens.h"
 
+#include "FrmBank.h"
 #include "FrmMain.h"
+#include "FrmSKbn.h"
 #include "FrmView.h"
 #include "ScreenRegistry.h"
+#include "frmCliant.h"
 #include "frmSplash.h"
 
 namespace Screens {
@@ -13,6 +16,9 @@ void registerAll()
     screens.registerScreen<frmSplash>(QStringLiteral("frmSplash"));
     screens.registerScreen<FrmMain>(QStringLiteral("FrmMain"));
     screens.registerScreen<FrmView>(QStringLiteral("FrmView"));
+    screens.registerScreen<FrmSKbn>(QStringLiteral("FrmSKbn"));
+    screens.registerScreen<FrmBank>(QStringLiteral("FrmBank"));
+    screens.registerScreen<frmCliant>(QStringLiteral("frmCliant"));
 }
 
 } // namespace Screens

@@ -244,6 +244,11 @@ void tst_FrmMain::openScreenOnce()
 void tst_FrmMain::suppliersHideMenu()
 {
     registerStand(QStringLiteral("frmCliant"));
+    // The supplier screen reads its category list when it opens.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Module1::GDirPath = folder.path() + QLatin1Char('/');
+    CompanyData::createEmpty(Module1::GDirPath);
     FrmMain *menu = showMenu();
     QVERIFY(menu);
     menu->command(2)->click();

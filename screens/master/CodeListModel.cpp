@@ -1,0 +1,49 @@
+#include "CodeListModel.h"
+
+CodeListModel::CodeListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+void CodeListModel::setRows(QVector<Row> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void CodeListModel::clear()
+{
+    setRows({});
+}
+
+int CodeListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int CodeListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant CodeListModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    const Row &row = m_rows.at(index.row());
+    return index.column() == Code ? row.code : row.name;
+}
+
+QVariant CodeListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case Code:
+        return QStringLiteral("コード");
+    case Name:
+        return QStringLiteral("区分名");
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QVector>
+
+// The list of a code table on the maintenance screens: one line per row, the code as the
+// line's text and the name in the second column, in the order the table yields them. The
+// rows arrive in one batch, so a list of ten thousand banks fills without a repaint per row.
+class CodeListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        Code,
+        Name,
+        ColumnCount
+    };
+
+    struct Row
+    {
+        QString code;
+        QString name;
+    };
+
+    explicit CodeListModel(QObject *parent = nullptr);
+
+    // Replaces every line at once.
+    void setRows(QVector<Row> rows);
+    void clear();
+    const QVector<Row> &rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    QVector<Row> m_rows;
+};

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CodeMaintenanceForm.h"
+
+#include <memory>
+
+namespace Ui {
+class FrmSKbn;
+}
+
+// "区分": the five category-code lists (note kinds, purposes, note states, accounting and
+// supplier categories). Combo1 chooses the list; the note states are shown and printed but
+// cannot be changed.
+class FrmSKbn : public CodeMaintenanceForm
+{
+    Q_OBJECT
+
+public:
+    explicit FrmSKbn(QWidget *parent = nullptr);
+    ~FrmSKbn() override;
+
+protected:
+    KivoraKbns &OpenRecord() override;
+    void ReleaseRecord() override;
+    QString CallPrompt() const override;
+    QString CallTitle() const override;
+    CodeUse::Kind UseKind() const override;
+    bool CodeAccepted(const QString &code) override;
+    QString ReportNumber() const override;
+
+private:
+    void Combo1_Click();
+    // Every button but printing and closing off: the note states are fixed.
+    void LockMode();
+
+    std::unique_ptr<Ui::FrmSKbn> ui;
+};
