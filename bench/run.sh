@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a benchmark program and prints each operation's median beside its baseline's, as a ratio.
-# usage: bench/run.sh BUILD_DIR [bench_records|bench_printing] [extra benchmark flags]
+# usage: bench/run.sh BUILD_DIR [bench_records|bench_printing|bench_master] [extra benchmark flags]
 set -euo pipefail
 build=${1:-build}
 prog=${2:-bench_records}
@@ -24,6 +24,8 @@ pairs = {
     "BM_SaveRs": "BM_Raw_Save", "BM_EditRs": "BM_Raw_Edit", "BM_DeleteRs": "BM_Raw_Delete",
     "BM_HenkoJ": "BM_Raw_SettleUpdate",
     "BM_NoteBookPdf": "BM_Raw_PdfLines",
+    "BM_BankListFill": "BM_Raw_BankRows", "BM_CategoryListFill": "BM_Raw_CategoryRows",
+    "BM_DeleteNotice": "BM_Raw_NoteCount",
 }
 print(f"{'operation':34} {'time':>12} {'baseline':>12} {'ratio':>7}")
 def key(n):
