@@ -111,7 +111,16 @@ void FrmSKbn::Combo1_Click()
     const int index = ui->Combo1->ListIndex();
     if (index < 0 || index >= int(std::size(Categories)))
         return;
-    ListDisplay();
+    try {
+        ListDisplay();
+    } catch (...) {
+        // The chosen list cannot be read: stay on the one the screen shows, so that nothing
+        // is stored into a list other than the one in sight.
+        const QSignalBlocker quiet(ui->Combo1);
+        ui->Combo1->setListIndex(m_shown);
+        throw;
+    }
+    m_shown = index;
     const Category &c = Categories[index];
     setWindowTitle(QString::fromUtf8(c.caption));
     ui->Label2->setText(QString::fromUtf8(c.codeLabel));

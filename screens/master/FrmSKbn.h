@@ -34,4 +34,6 @@ private:
     void LockMode();
 
     std::unique_ptr<Ui::FrmSKbn> ui;
+    // The category whose list and captions are shown.
+    int m_shown = -1;
 };

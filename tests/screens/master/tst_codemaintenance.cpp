@@ -402,14 +402,11 @@ void tst_CodeMaintenance::correct()
 void tst_CodeMaintenance::deleteRow_data()
 {
     QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("code"); // of the row deleted; "3|三番" stays
     QTest::addColumn<bool>("calledUp");
     QTest::addColumn<MsgAnswer>("answer");
     QTest::addColumn<int>("users"); // notes (suppliers for supplier categories) using code 1
     QTest::addColumn<QString>("notice");
-    QTest::addColumn<QStringList>("after");
-
-    const QStringList both = {QStringLiteral("1|既存"), QStringLiteral("3|三番")};
-    const QStringList one = {QStringLiteral("3|三番")};
     const QHash<QString, QString> notices = {
         {QStringLiteral("手形種類"),
          QStringLiteral("この手形種類の手形が 2 件あります。\n削除しても手形は残りますが、印刷では"
@@ -435,39 +432,42 @@ void tst_CodeMaintenance::deleteRow_data()
             return &(QTest::newRow(qPrintable(n + QStringLiteral(": ") + QString::fromUtf8(what)))
                      << n);
         };
-        *row("nothing called up") << false << MsgAnswer::Ok << 0 << QString() << both;
-        *row("cancelled") << true << MsgAnswer::Cancel << 0 << QString() << both;
-        *row("confirmed") << true << MsgAnswer::Ok << 0 << QString() << one;
+        *row("nothing called up") << "1" << false << MsgAnswer::Ok << 0 << QString();
+        *row("cancelled") << "1" << true << MsgAnswer::Cancel << 0 << QString();
+        *row("confirmed") << "1" << true << MsgAnswer::Ok << 0 << QString();
         *row("still in use, cancelled")
-            << true << MsgAnswer::Cancel << 2 << notices.value(n) << both;
-        *row("still in use, confirmed") << true << MsgAnswer::Ok << 2 << notices.value(n) << one;
+            << "1" << true << MsgAnswer::Cancel << 2 << notices.value(n);
+        *row("still in use, confirmed") << "1" << true << MsgAnswer::Ok << 2 << notices.value(n);
+        if (t.anyText)
+            *row("apostrophe, blank, Japanese, in use")
+                << "O'Neil 普通" << true << MsgAnswer::Ok << 2 << notices.value(n);
     }
 }
 
 void tst_CodeMaintenance::deleteRow()
 {
     QFETCH(QString, target);
+    QFETCH(QString, code);
     QFETCH(bool, calledUp);
     QFETCH(MsgAnswer, answer);
     QFETCH(int, users);
     QFETCH(QString, notice);
-    QFETCH(QStringList, after);
     const Target &t = ::target(target);
-    seed(t, {QStringLiteral("1|既存"), QStringLiteral("3|三番")});
+    const QStringList both = {code + QStringLiteral("|既存"), QStringLiteral("3|三番")};
+    seed(t, both);
     const QString column = QString::fromLatin1(t.noteColumn);
     const QString usersSql =
-        column.isEmpty()
-            ? QStringLiteral("SELECT COUNT(*) FROM SireCliant WHERE ClTokuiKbn = 1")
-            : QStringLiteral("SELECT COUNT(*) FROM SiteTbl WHERE %1 = '1'").arg(column);
+        column.isEmpty() ? QStringLiteral("SELECT COUNT(*) FROM SireCliant WHERE ClTokuiKbn = ?")
+                         : QStringLiteral("SELECT COUNT(*) FROM SiteTbl WHERE %1 = ?").arg(column);
     for (int i = 0; i < users; ++i) {
         if (column.isEmpty()) {
             f->company.exec(QStringLiteral("INSERT INTO SireCliant (ClCode, ClName, ClTokuiKbn) "
-                                           "VALUES (?, '仕入先', 1)"),
-                            {QString::number(100 + i)});
+                                           "VALUES (?, '仕入先', ?)"),
+                            {QString::number(100 + i), code.toInt()});
         } else {
             f->company.addNote(QStringLiteral("N%1").arg(i));
-            f->company.exec(QStringLiteral("UPDATE SiteTbl SET %1 = '1' WHERE TNo = ?").arg(column),
-                            {QStringLiteral("N%1").arg(i)});
+            f->company.exec(QStringLiteral("UPDATE SiteTbl SET %1 = ? WHERE TNo = ?").arg(column),
+                            {code, QStringLiteral("N%1").arg(i)});
         }
     }
     // A note (or supplier) of another code, which the count must leave out.
@@ -482,7 +482,7 @@ void tst_CodeMaintenance::deleteRow()
     QWidget *screen = openTarget(t);
     QVERIFY(screen);
     if (calledUp) {
-        callUp(screen, QStringLiteral("1"));
+        callUp(screen, code);
         f->dialogs.clear();
     }
 
@@ -501,21 +501,22 @@ void tst_CodeMaintenance::deleteRow()
         QCOMPARE(box.icon, MsgIcon::Critical);
         QCOMPARE(box.buttons, MsgButtons::Ok);
     } else {
-        const QString question = QStringLiteral("コード：1を　削除しますか？");
+        const QString question = QStringLiteral("コード：%1を　削除しますか？").arg(code);
         QCOMPARE(box.text,
                  notice.isEmpty() ? question : notice + QStringLiteral("\n\n") + question);
         QCOMPARE(box.icon, MsgIcon::None);
         QCOMPARE(box.buttons, MsgButtons::OkCancel);
     }
+    const bool deleted = calledUp && answer == MsgAnswer::Ok;
+    const QStringList after = deleted ? both.mid(1) : both;
     QCOMPARE(tableRows(t), after);
     QCOMPARE(listRows(screen), after);
     // Deleting never touches the notes or suppliers that named the code.
-    QCOMPARE(f->company.scalar(usersSql).toInt(), users);
-    const bool deleted = after.size() == 1;
-    QCOMPARE(MasterFixture::edit(screen, QStringLiteral("txtClKubunKode"))->text(),
-             calledUp && !deleted ? QStringLiteral("1") : QString());
-    QCOMPARE(MasterFixture::child<QLabel>(screen, QStringLiteral("lbClKubun"))->text(),
-             calledUp && !deleted ? QStringLiteral("1") : QString());
+    const QVariant key = column.isEmpty() ? QVariant(code.toInt()) : QVariant(code);
+    QCOMPARE(f->company.scalar(usersSql, {key}).toInt(), users);
+    const QString kept = calledUp && !deleted ? code : QString();
+    QCOMPARE(MasterFixture::edit(screen, QStringLiteral("txtClKubunKode"))->text(), kept);
+    QCOMPARE(MasterFixture::child<QLabel>(screen, QStringLiteral("lbClKubun"))->text(), kept);
     if (calledUp)
         checkSet(screen, deleted ? New : Edit);
 }

@@ -39,6 +39,7 @@ private slots:
     void inputsStayAcrossCategories();
     void supplierCategoryCodes_data();
     void supplierCategoryCodes();
+    void unreadableCategoryKeepsTheShownOne();
 
 private:
     FrmSKbn *openScreen();
@@ -363,6 +364,30 @@ void tst_FrmSKbn::supplierCategoryCodes()
     MasterFixture::click(MasterFixture::button(screen, QStringLiteral("CmdRecorde")));
     QCOMPARE(f->messageTexts(), QStringList());
     QCOMPARE(f->rowTexts(QStringLiteral("SELECT KbnCode FROM Kbn4")), QStringList{code});
+}
+
+void tst_FrmSKbn::unreadableCategoryKeepsTheShownOne()
+{
+    QVERIFY(openScreen());
+    const QStringList kinds = listRows();
+    f->pullDatabase();
+    combo()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(combo(), Qt::Key_Down); // 2:目的
+    QCOMPARE(f->dialogs.messages.size(), 1);
+    QCOMPARE(f->dialogs.messages[0].icon, MsgIcon::Critical);
+    QVERIFY(f->dialogs.messages[0].text.contains(QStringLiteral("dbKivora.mdb")));
+    // The list, its captions and the list that a registration would go to agree.
+    QCOMPARE(combo()->ListIndex(), 0);
+    QCOMPARE(screen->windowTitle(), QStringLiteral("手形の種類メンテ"));
+    QCOMPARE(listRows(), kinds);
+    QVERIFY(!Module1::GKbn);
+
+    f->restoreDatabase();
+    f->dialogs.clear();
+    QTest::keyClick(combo(), Qt::Key_Down);
+    QCOMPARE(f->dialogs.messages.size(), 0);
+    QCOMPARE(combo()->ListIndex(), 1);
+    QCOMPARE(screen->windowTitle(), QStringLiteral("手形目的メンテ"));
 }
 
 QTEST_MAIN(tst_FrmSKbn)
