@@ -81,6 +81,28 @@ QWidget *MasterFixture::nextTabStop(QWidget *w)
     return w;
 }
 
+QStringList MasterFixture::tabOrder(QWidget *first)
+{
+    QStringList order;
+    QWidget *w = first;
+    do {
+        order.append(w->objectName());
+        w = nextTabStop(w);
+    } while (w != first && order.size() < 100);
+    return order;
+}
+
+QStringList MasterFixture::enabledButtons(QWidget *screen)
+{
+    QStringList names;
+    for (const char *name :
+         {"CmdRecorde", "CmdCall", "CmdEdit", "CmdDelete", "CmdClear", "cmdPrint", "cmdEnd"}) {
+        if (button(screen, QLatin1String(name))->isEnabled())
+            names.append(QLatin1String(name));
+    }
+    return names;
+}
+
 QStringList MasterFixture::rowTexts(const QString &sql, const QVariantList &values)
 {
     QStringList out;

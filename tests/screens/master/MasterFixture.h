@@ -57,6 +57,15 @@ public:
 
     // The next tab stop after a control, as Tab moves the focus.
     static QWidget *nextTabStop(QWidget *w);
+    // The object names of the tab stops from first round to first again.
+    static QStringList tabOrder(QWidget *first);
+
+    // The enabled ones of the seven maintenance buttons, and the two button sets.
+    static QStringList enabledButtons(QWidget *screen);
+    static inline const QStringList NewSet = {"CmdRecorde", "CmdCall", "CmdClear", "cmdPrint",
+                                              "cmdEnd"};
+    static inline const QStringList EditSet = {"CmdCall",  "CmdEdit",  "CmdDelete",
+                                               "CmdClear", "cmdPrint", "cmdEnd"};
 
     // Rows of a statement as "a|b|c" texts, for short comparisons.
     QStringList rowTexts(const QString &sql, const QVariantList &values = {});

@@ -51,15 +51,8 @@ const QString Missing = QStringLiteral("未入力の項目があります。");
 const QString Duplicate = QStringLiteral("コードが重複しています。");
 const QString NotFound = QStringLiteral("見つかりません。");
 
-enum Set
-{
-    New,
-    Edit
-};
-
 } // namespace
 
-Q_DECLARE_METATYPE(Set)
 Q_DECLARE_METATYPE(MsgAnswer)
 
 class tst_CodeMaintenance : public QObject
@@ -94,7 +87,6 @@ private:
     QStringList tableRows(const Target &t);
     QWidget *openTarget(const Target &t);
     void callUp(QWidget *screen, const QString &code);
-    void checkSet(QWidget *screen, Set set);
     QStringList listRows(QWidget *screen);
 
     std::unique_ptr<MasterFixture> f;
@@ -156,16 +148,6 @@ void tst_CodeMaintenance::callUp(QWidget *screen, const QString &code)
 {
     f->dialogs.answerPrompts({code});
     MasterFixture::click(MasterFixture::button(screen, QStringLiteral("CmdCall")));
-}
-
-void tst_CodeMaintenance::checkSet(QWidget *screen, Set set)
-{
-    const bool edit = set == Edit;
-    QCOMPARE(MasterFixture::button(screen, QStringLiteral("CmdRecorde"))->isEnabled(), !edit);
-    QCOMPARE(MasterFixture::button(screen, QStringLiteral("CmdEdit"))->isEnabled(), edit);
-    QCOMPARE(MasterFixture::button(screen, QStringLiteral("CmdDelete"))->isEnabled(), edit);
-    for (const char *always : {"CmdCall", "CmdClear", "cmdPrint", "cmdEnd"})
-        QVERIFY2(MasterFixture::button(screen, QLatin1String(always))->isEnabled(), always);
 }
 
 QStringList tst_CodeMaintenance::listRows(QWidget *screen)
@@ -256,7 +238,7 @@ void tst_CodeMaintenance::registerCode()
              stored ? QString() : name);
     if (stored)
         QCOMPARE(Module1::GMode.toString(), QStringLiteral("R"));
-    checkSet(screen, New);
+    QCOMPARE(MasterFixture::enabledButtons(screen), MasterFixture::NewSet);
     QVERIFY(!Module1::GKbn && !Module1::GBank);
 }
 
@@ -267,7 +249,7 @@ void tst_CodeMaintenance::callUp_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("code"); // in the code box and the hidden called-up code
     QTest::addColumn<QString>("name");
-    QTest::addColumn<Set>("set");
+    QTest::addColumn<QStringList>("set");
 
     for (const Target &t : Targets) {
         const QString n = QString::fromUtf8(t.name);
@@ -277,22 +259,22 @@ void tst_CodeMaintenance::callUp_data()
         };
         // Before each call-up the inputs hold "8" / "入力中" and nothing is called up.
         *row("prompt cancelled") << "" << QStringList() << "8"
-                                 << "入力中" << New;
+                                 << "入力中" << MasterFixture::NewSet;
         *row("not in the list") << "9" << QStringList{NotFound} << "8"
-                                << "入力中" << New;
+                                << "入力中" << MasterFixture::NewSet;
         *row("found") << "1" << QStringList() << "1"
-                      << "既存" << Edit;
+                      << "既存" << MasterFixture::EditSet;
         *row("named X") << "2" << QStringList() << "2"
-                        << "X" << Edit;
+                        << "X" << MasterFixture::EditSet;
         if (t.anyText) {
             *row("apostrophe") << "O'Neil" << QStringList() << "O'Neil"
-                               << "オニール" << Edit;
+                               << "オニール" << MasterFixture::EditSet;
             *row("Japanese") << "普通" << QStringList() << "普通"
-                             << "普通預金" << Edit;
+                             << "普通預金" << MasterFixture::EditSet;
             *row("01 is not 1") << "01" << QStringList{NotFound} << "8"
-                                << "入力中" << New;
+                                << "入力中" << MasterFixture::NewSet;
             *row("A is not a") << "A" << QStringList{NotFound} << "8"
-                               << "入力中" << New;
+                               << "入力中" << MasterFixture::NewSet;
         }
     }
 }
@@ -304,7 +286,7 @@ void tst_CodeMaintenance::callUp()
     QFETCH(QStringList, messages);
     QFETCH(QString, code);
     QFETCH(QString, name);
-    QFETCH(Set, set);
+    QFETCH(QStringList, set);
     const Target &t = ::target(target);
     QStringList rows = {QStringLiteral("1|既存"), QStringLiteral("2|X")};
     if (t.anyText)
@@ -332,8 +314,8 @@ void tst_CodeMaintenance::callUp()
     QCOMPARE(MasterFixture::edit(screen, QStringLiteral("txtClKubunKode"))->text(), code);
     QCOMPARE(MasterFixture::edit(screen, QStringLiteral("txtClKubunName"))->text(), name);
     QCOMPARE(MasterFixture::child<QLabel>(screen, QStringLiteral("lbClKubun"))->text(),
-             set == Edit ? code : QString());
-    checkSet(screen, set);
+             set == MasterFixture::EditSet ? code : QString());
+    QCOMPARE(MasterFixture::enabledButtons(screen), set);
     QCOMPARE(tableRows(t), rows);
 }
 
@@ -380,7 +362,7 @@ void tst_CodeMaintenance::correct()
     QWidget *screen = openTarget(t);
     QVERIFY(screen);
     callUp(screen, QStringLiteral("1"));
-    checkSet(screen, Edit);
+    QCOMPARE(MasterFixture::enabledButtons(screen), MasterFixture::EditSet);
 
     MasterFixture::type(MasterFixture::edit(screen, QStringLiteral("txtClKubunKode")), code);
     MasterFixture::type(MasterFixture::edit(screen, QStringLiteral("txtClKubunName")), name);
@@ -394,7 +376,8 @@ void tst_CodeMaintenance::correct()
              stored ? QString() : code);
     QCOMPARE(MasterFixture::child<QLabel>(screen, QStringLiteral("lbClKubun"))->text(),
              stored ? QString() : QStringLiteral("1"));
-    checkSet(screen, stored ? New : Edit);
+    QCOMPARE(MasterFixture::enabledButtons(screen),
+             stored ? MasterFixture::NewSet : MasterFixture::EditSet);
     if (stored)
         QCOMPARE(Module1::GMode.toString(), QStringLiteral("E"));
 }
@@ -518,7 +501,8 @@ void tst_CodeMaintenance::deleteRow()
     QCOMPARE(MasterFixture::edit(screen, QStringLiteral("txtClKubunKode"))->text(), kept);
     QCOMPARE(MasterFixture::child<QLabel>(screen, QStringLiteral("lbClKubun"))->text(), kept);
     if (calledUp)
-        checkSet(screen, deleted ? New : Edit);
+        QCOMPARE(MasterFixture::enabledButtons(screen),
+                 deleted ? MasterFixture::NewSet : MasterFixture::EditSet);
 }
 
 void tst_CodeMaintenance::clear_data()
@@ -556,7 +540,7 @@ void tst_CodeMaintenance::clear()
     QCOMPARE(MasterFixture::edit(screen, QStringLiteral("txtClKubunName"))->text(),
              answer == MsgAnswer::Ok ? QString() : QStringLiteral("既存"));
     // Either way a new entry: register possible, correct and delete not.
-    checkSet(screen, New);
+    QCOMPARE(MasterFixture::enabledButtons(screen), MasterFixture::NewSet);
     QCOMPARE(tableRows(t), QStringList{QStringLiteral("1|既存")});
 }
 

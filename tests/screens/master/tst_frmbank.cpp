@@ -96,14 +96,7 @@ void tst_FrmBank::form()
     QCOMPARE(MasterFixture::edit(screen, QStringLiteral("txtClKubunName"))->inputMethodHints(),
              Qt::ImhNone);
 
-    QStringList order;
-    QWidget *first = MasterFixture::edit(screen, QStringLiteral("txtClKubunKode"));
-    QWidget *w = first;
-    do {
-        order.append(w->objectName());
-        w = MasterFixture::nextTabStop(w);
-    } while (w != first && order.size() < 20);
-    QCOMPARE(order,
+    QCOMPARE(MasterFixture::tabOrder(MasterFixture::edit(screen, QStringLiteral("txtClKubunKode"))),
              (QStringList{"txtClKubunKode", "txtClKubunName", "ListView1", "CmdRecorde", "CmdCall",
                           "CmdEdit", "CmdDelete", "CmdClear", "cmdPrint", "cmdEnd"}));
 }

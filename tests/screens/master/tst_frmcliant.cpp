@@ -51,15 +51,8 @@ const QString FullRow =
                    "東糀谷|3-12-5|144-0033|03-5705-1121|03-5705-1122|20|1234.5|"
                    "31|2");
 
-enum Set
-{
-    New,
-    Edit
-};
-
 } // namespace
 
-Q_DECLARE_METATYPE(Set)
 Q_DECLARE_METATYPE(MsgAnswer)
 
 class tst_frmCliant : public QObject
@@ -99,7 +92,6 @@ private:
     DropDownList *combo() const;
     QString calledUp() const;
     QStringList typedInputs() const;
-    void checkSet(Set set);
     void callUp(const QString &code);
 
     std::unique_ptr<MasterFixture> f;
@@ -170,16 +162,6 @@ QStringList tst_frmCliant::typedInputs() const
     for (int i = 0; i <= 13; ++i)
         texts.append(text1(i)->text());
     return texts;
-}
-
-void tst_frmCliant::checkSet(Set set)
-{
-    const bool edit = set == Edit;
-    QCOMPARE(MasterFixture::button(screen, QStringLiteral("CmdRecorde"))->isEnabled(), !edit);
-    QCOMPARE(MasterFixture::button(screen, QStringLiteral("CmdEdit"))->isEnabled(), edit);
-    QCOMPARE(MasterFixture::button(screen, QStringLiteral("CmdDelete"))->isEnabled(), edit);
-    for (const char *always : {"CmdCall", "CmdClear", "cmdPrint", "cmdEnd"})
-        QVERIFY2(MasterFixture::button(screen, QLatin1String(always))->isEnabled(), always);
 }
 
 void tst_frmCliant::callUp(const QString &code)
@@ -284,7 +266,7 @@ void tst_frmCliant::formAndButtons()
     for (const char *name : {"CmdClear", "cmdEnd"})
         QCOMPARE(MasterFixture::button(screen, QLatin1String(name))->property("CausesValidation"),
                  QVariant(false));
-    checkSet(New);
+    QCOMPARE(MasterFixture::enabledButtons(screen), MasterFixture::NewSet);
 
     // The buttons show no hint: the last input's stays.
     text1(3)->setFocus(Qt::TabFocusReason);
@@ -293,12 +275,7 @@ void tst_frmCliant::formAndButtons()
              QStringLiteral("代表者の名前を入力してください。"));
 
     // Tab order: the eleven visible inputs, the category, the buttons; back to the start.
-    QStringList order;
-    QWidget *w = text1(0);
-    do {
-        order.append(w->objectName());
-        w = MasterFixture::nextTabStop(w);
-    } while (w != text1(0) && order.size() < 40);
+    const QStringList order = MasterFixture::tabOrder(text1(0));
     QStringList expected;
     for (int i = 0; i <= 10; ++i)
         expected.append(QStringLiteral("text1_%1").arg(i));
@@ -430,7 +407,7 @@ void tst_frmCliant::registerSupplier()
         QCOMPARE(typedInputs(), QStringList(14, QString()));
         QCOMPARE(combo()->ListIndex(), -1);
     }
-    checkSet(New);
+    QCOMPARE(MasterFixture::enabledButtons(screen), MasterFixture::NewSet);
     QVERIFY(!Module1::GCliant);
 }
 
@@ -442,31 +419,32 @@ void tst_frmCliant::callUp_data()
     QTest::addColumn<QString>("flag");
     QTest::addColumn<QStringList>("shown"); // text1(0) .. text1(13); empty: as typed before
     QTest::addColumn<int>("category");
-    QTest::addColumn<Set>("set");
+    QTest::addColumn<QStringList>("set");
 
     QTest::newRow("declined") << MsgAnswer::No << "1001" << QStringList() << "before"
-                              << QStringList() << 0 << New;
-    QTest::newRow("prompt cancelled")
-        << MsgAnswer::Yes << "" << QStringList() << "x" << QStringList() << 0 << New;
+                              << QStringList() << 0 << MasterFixture::NewSet;
+    QTest::newRow("prompt cancelled") << MsgAnswer::Yes << "" << QStringList() << "x"
+                                      << QStringList() << 0 << MasterFixture::NewSet;
     QTest::newRow("not found") << MsgAnswer::Yes << "9999" << QStringList{NotFound} << "x"
-                               << QStringList() << 0 << New;
-    QTest::newRow("found") << MsgAnswer::Yes << "1001" << QStringList() << "o" << Full << 1 << Edit;
+                               << QStringList() << 0 << MasterFixture::NewSet;
+    QTest::newRow("found") << MsgAnswer::Yes << "1001" << QStringList() << "o" << Full << 1
+                           << MasterFixture::EditSet;
     QTest::newRow("coded X")
         << MsgAnswer::Yes << "X" << QStringList() << "o"
         << QStringList{"X", "エックス商事", "", "", "", "", "", "", "", "", "", "", "0", ""} << 0
-        << Edit;
+        << MasterFixture::EditSet;
     QTest::newRow("x is not X") << MsgAnswer::Yes << "x" << QStringList{NotFound} << "x"
-                                << QStringList() << 0 << New;
+                                << QStringList() << 0 << MasterFixture::NewSet;
     // Empty fields come back empty; an empty balance shows as 0.
     QTest::newRow("empty fields") << MsgAnswer::Yes << "E" << QStringList() << "o"
                                   << QStringList{"E", "空欄", "", "", "", "",  "",
                                                  "",  "",     "", "", "", "0", ""}
-                                  << 0 << Edit;
+                                  << 0 << MasterFixture::EditSet;
     // A category not in the list keeps the list's selection.
     QTest::newRow("category not listed")
         << MsgAnswer::Yes << "1009" << QStringList() << "o"
         << QStringList{"1009", "区分なし", "", "", "", "", "", "", "", "", "", "", "0", ""} << 0
-        << Edit;
+        << MasterFixture::EditSet;
 }
 
 void tst_frmCliant::callUp()
@@ -477,7 +455,7 @@ void tst_frmCliant::callUp()
     QFETCH(QString, flag);
     QFETCH(QStringList, shown);
     QFETCH(int, category);
-    QFETCH(Set, set);
+    QFETCH(QStringList, set);
     QVERIFY(openScreen());
     QStringList before;
     for (int i = 0; i <= 10; ++i) {
@@ -511,7 +489,7 @@ void tst_frmCliant::callUp()
     QCOMPARE(typedInputs(), shown.isEmpty() ? before : shown);
     QCOMPARE(calledUp(), shown.isEmpty() ? QString() : shown[0]);
     QCOMPARE(combo()->ListIndex(), category);
-    checkSet(set);
+    QCOMPARE(MasterFixture::enabledButtons(screen), set);
     QVERIFY(!Module1::GCliant);
 }
 
@@ -563,12 +541,12 @@ void tst_frmCliant::correct()
     QCOMPARE(f->rowTexts(RowSql), expected);
     if (stored.isEmpty()) {
         QCOMPARE(calledUp(), QStringLiteral("1001"));
-        checkSet(Edit);
+        QCOMPARE(MasterFixture::enabledButtons(screen), MasterFixture::EditSet);
     } else {
         QCOMPARE(Module1::GMode.toString(), QStringLiteral("E"));
         QCOMPARE(typedInputs(), QStringList(14, QString()));
         QCOMPARE(calledUp(), QString());
-        checkSet(New);
+        QCOMPARE(MasterFixture::enabledButtons(screen), MasterFixture::NewSet);
     }
 }
 
@@ -619,7 +597,7 @@ void tst_frmCliant::deleteSupplier()
     QCOMPARE(calledUp(), deleted ? QString() : QStringLiteral("X"));
     QCOMPARE(text1(1)->text(), deleted ? QString() : QStringLiteral("エックス商事"));
     // The button set stays: correct and delete are still offered, with nothing called up.
-    checkSet(Edit);
+    QCOMPARE(MasterFixture::enabledButtons(screen), MasterFixture::EditSet);
     if (!deleted)
         return;
     f->dialogs.clear();
@@ -644,7 +622,7 @@ void tst_frmCliant::clearAsksNothing()
     QCOMPARE(typedInputs(), QStringList(14, QString()));
     QCOMPARE(calledUp(), QString());
     QCOMPARE(combo()->ListIndex(), -1);
-    checkSet(New);
+    QCOMPARE(MasterFixture::enabledButtons(screen), MasterFixture::NewSet);
 }
 
 void tst_frmCliant::print()

@@ -46,7 +46,6 @@ private:
     DropDownList *combo() const;
     // The user's pick of a category on the closed list.
     void choose(int index);
-    QStringList enabledButtons() const;
     QStringList listRows() const;
 
     std::unique_ptr<MasterFixture> f;
@@ -91,17 +90,6 @@ void tst_FrmSKbn::choose(int index)
         QTest::keyClick(combo(), Qt::Key_Up);
 }
 
-QStringList tst_FrmSKbn::enabledButtons() const
-{
-    QStringList names;
-    for (const char *name :
-         {"CmdRecorde", "CmdCall", "CmdEdit", "CmdDelete", "CmdClear", "cmdPrint", "cmdEnd"}) {
-        if (MasterFixture::button(screen, QLatin1String(name))->isEnabled())
-            names.append(QLatin1String(name));
-    }
-    return names;
-}
-
 QStringList tst_FrmSKbn::listRows() const
 {
     const CodeListModel *model = screen->listModel();
@@ -144,13 +132,7 @@ void tst_FrmSKbn::form()
         QCOMPARE(MasterFixture::button(screen, QLatin1String(button))->text(),
                  QString::fromUtf8(caption));
 
-    QStringList order;
-    QWidget *w = combo();
-    do {
-        order.append(w->objectName());
-        w = MasterFixture::nextTabStop(w);
-    } while (w != combo() && order.size() < 20);
-    QCOMPARE(order,
+    QCOMPARE(MasterFixture::tabOrder(combo()),
              (QStringList{"Combo1", "txtClKubunKode", "txtClKubunName", "ListView1", "CmdRecorde",
                           "CmdCall", "CmdEdit", "CmdDelete", "CmdClear", "cmdPrint", "cmdEnd"}));
 
@@ -258,9 +240,9 @@ void tst_FrmSKbn::categoryChoice()
     QCOMPARE(MasterFixture::child<QGroupBox>(screen, QStringLiteral("Frame1"))->title(), frame);
     QCOMPARE(listRows(), (QStringList{QStringLiteral("9|%1の九").arg(table),
                                       QStringLiteral("1|%1の一").arg(table)}));
-    const QStringList open = {"CmdRecorde", "CmdCall", "CmdClear", "cmdPrint", "cmdEnd"};
+    const QStringList &open = MasterFixture::NewSet;
     const QStringList lockedSet = {"cmdPrint", "cmdEnd"};
-    QCOMPARE(enabledButtons(), locked ? lockedSet : open);
+    QCOMPARE(MasterFixture::enabledButtons(screen), locked ? lockedSet : open);
 
     MasterFixture::click(MasterFixture::button(screen, QStringLiteral("cmdPrint")));
     QCOMPARE(Module1::GMode.toString(), report);
@@ -271,7 +253,7 @@ void tst_FrmSKbn::categoryChoice()
 
     // Another category opens the buttons again.
     choose(index == 0 ? 1 : 0);
-    QCOMPARE(enabledButtons(), open);
+    QCOMPARE(MasterFixture::enabledButtons(screen), open);
 }
 
 void tst_FrmSKbn::inputsStayAcrossCategories()
@@ -288,7 +270,7 @@ void tst_FrmSKbn::inputsStayAcrossCategories()
              QStringLiteral("為替手形"));
     QCOMPARE(MasterFixture::child<QLabel>(screen, QStringLiteral("lbClKubun"))->text(),
              QStringLiteral("2"));
-    QCOMPARE(enabledButtons(),
+    QCOMPARE(MasterFixture::enabledButtons(screen),
              (QStringList{"CmdRecorde", "CmdCall", "CmdClear", "cmdPrint", "cmdEnd"}));
     // Registering them there stores them in the chosen list only.
     MasterFixture::click(MasterFixture::button(screen, QStringLiteral("CmdRecorde")));
