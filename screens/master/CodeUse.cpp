@@ -95,7 +95,8 @@ QString notice(Kind kind, qint64 count)
             .arg(n);
     case Kind::Purpose:
         return QStringLiteral("この目的の手形が %1 件あります。\n"
-                              "削除しても手形は残りますが、目的名は表示されなくなります。")
+                              "削除しても手形は残りますが、印刷では目的名の代わりにコードが表示され"
+                              "ます。")
             .arg(n);
     case Kind::NoteState:
         return QStringLiteral("この状態の手形が %1 件あります。\n"
@@ -104,7 +105,8 @@ QString notice(Kind kind, qint64 count)
             .arg(n);
     case Kind::AccountingCategory:
         return QStringLiteral("この経理区分の手形が %1 件あります。\n"
-                              "削除しても手形は残りますが、経理区分名は表示されなくなります。")
+                              "削除しても手形は残りますが、印刷では経理区分名の代わりにコードが表示"
+                              "され、振出先別一覧ではこの区分を選べなくなります。")
             .arg(n);
     case Kind::SupplierCategory:
         return QStringLiteral("この仕入先区分の仕入先が %1 件あります。\n"
