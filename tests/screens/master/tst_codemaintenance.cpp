@@ -76,6 +76,8 @@ private slots:
     void clear();
     void listFollowsTable_data();
     void listFollowsTable();
+    void rowGoneMeanwhile_data();
+    void rowGoneMeanwhile();
     void databasePulledAway_data();
     void databasePulledAway();
     void unreadableDatabaseLeavesScreenUnloaded_data();
@@ -581,6 +583,52 @@ void tst_CodeMaintenance::listFollowsTable()
     const QStringList grown =
         rows + QStringList{QStringLiteral("0|追加"), QStringLiteral("1000|新規")};
     QCOMPARE(listRows(screen), grown);
+}
+
+void tst_CodeMaintenance::rowGoneMeanwhile_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("button");
+    for (const Target &t : Targets) {
+        const QString n = QString::fromUtf8(t.name);
+        QTest::newRow(qPrintable(n + QStringLiteral(": correct"))) << n << "CmdEdit";
+        QTest::newRow(qPrintable(n + QStringLiteral(": delete"))) << n << "CmdDelete";
+    }
+}
+
+// Another copy of the program on the same folder deleted the called-up row.
+void tst_CodeMaintenance::rowGoneMeanwhile()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, button);
+    const Target &t = ::target(target);
+    seed(t, {QStringLiteral("1|既存"), QStringLiteral("3|三番")});
+    QWidget *screen = openTarget(t);
+    QVERIFY(screen);
+    callUp(screen, QStringLiteral("1"));
+    MasterFixture::type(MasterFixture::edit(screen, QStringLiteral("txtClKubunName")),
+                        QStringLiteral("改名"));
+    f->company.exec(
+        QStringLiteral("DELETE FROM %1 WHERE KbnCode = '1'").arg(QLatin1String(t.table)));
+    f->dialogs.clear();
+    f->dialogs.answerMessages({MsgAnswer::Ok}); // the delete question
+    MasterFixture::click(MasterFixture::button(screen, button));
+
+    const MessageBoxRequest &box = f->dialogs.messages.last();
+    QCOMPARE(box.text, QStringLiteral("呼び出したデータが見つかりません。ほかで削除されたか、"
+                                      "コードが変更されています。\nもう一度呼び出してください。"));
+    QCOMPARE(box.icon, MsgIcon::Critical);
+    // Nothing is written in its place.
+    QCOMPARE(tableRows(t), QStringList{QStringLiteral("3|三番")});
+    if (button == QLatin1String("CmdEdit")) {
+        // The typed inputs stay, to be registered anew if the user wants.
+        QCOMPARE(MasterFixture::edit(screen, QStringLiteral("txtClKubunName"))->text(),
+                 QStringLiteral("改名"));
+        QCOMPARE(MasterFixture::enabledButtons(screen), MasterFixture::EditSet);
+    } else {
+        QCOMPARE(listRows(screen), QStringList{QStringLiteral("3|三番")});
+        QCOMPARE(MasterFixture::enabledButtons(screen), MasterFixture::NewSet);
+    }
 }
 
 void tst_CodeMaintenance::databasePulledAway_data()

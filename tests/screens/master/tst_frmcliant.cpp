@@ -77,6 +77,8 @@ private slots:
     void correct();
     void deleteSupplier_data();
     void deleteSupplier();
+    void rowGoneMeanwhile_data();
+    void rowGoneMeanwhile();
     void clearAsksNothing();
     void print();
     void closingShowsMenu_data();
@@ -609,6 +611,34 @@ void tst_frmCliant::deleteSupplier()
     MasterFixture::click(MasterFixture::button(screen, QStringLiteral("CmdEdit")));
     QCOMPARE(f->messageTexts().last(), Missing);
     QCOMPARE(f->rowTexts(RowSql), after);
+}
+
+void tst_frmCliant::rowGoneMeanwhile_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("correct") << "CmdEdit";
+    QTest::newRow("delete") << "CmdDelete";
+}
+
+// Another copy of the program on the same folder deleted the called-up supplier.
+void tst_frmCliant::rowGoneMeanwhile()
+{
+    QFETCH(QString, button);
+    QVERIFY(openScreen());
+    callUp(QStringLiteral("1001"));
+    f->company.exec(QStringLiteral("DELETE FROM SireCliant WHERE ClCode = '1001'"));
+    const QStringList rows = f->rowTexts(RowSql);
+    f->dialogs.clear();
+    f->dialogs.answerMessages({MsgAnswer::Ok});
+    MasterFixture::click(MasterFixture::button(screen, button));
+    QCOMPARE(
+        f->dialogs.messages.last().text,
+        QStringLiteral("呼び出したデータが見つかりません。ほかで削除されたか、コードが変更されて"
+                       "います。\nもう一度呼び出してください。"));
+    QCOMPARE(f->rowTexts(RowSql), rows);
+    // A failed correction keeps what was typed.
+    if (button == QLatin1String("CmdEdit"))
+        QCOMPARE(typedInputs(), Full);
 }
 
 void tst_frmCliant::clearAsksNothing()
