@@ -1,6 +1,9 @@
 #include "Screens.h"
 
 #include "FrmBank.h"
+#include "FrmKVKeikaku.h"
+#include "FrmKivora.h"
+#include "FrmKvView.h"
 #include "FrmMain.h"
 #include "FrmSKbn.h"
 #include "FrmView.h"
@@ -19,6 +22,9 @@ void registerAll()
     screens.registerScreen<FrmSKbn>(QStringLiteral("FrmSKbn"));
     screens.registerScreen<FrmBank>(QStringLiteral("FrmBank"));
     screens.registerScreen<frmCliant>(QStringLiteral("frmCliant"));
+    screens.registerScreen<FrmKvView>(QStringLiteral("FrmKvView"));
+    screens.registerScreen<FrmKivora>(QStringLiteral("FrmKivora"));
+    screens.registerScreen<FrmKVKeikaku>(QStringLiteral("FrmKVKeikaku"));
 }
 
 } // namespace Screens

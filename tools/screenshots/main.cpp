@@ -13,12 +13,18 @@
 #include "Translations.h"
 #include "frmSplash.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDate>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <functional>
@@ -29,6 +35,61 @@ namespace {
 // What a screen needs before it is opened, as the button that opens it would set it.
 const std::map<QString, std::function<void()>> Preparations = {
     {QStringLiteral("FrmView"), [] { Module1::GMode = QStringLiteral("10"); }},
+};
+
+// A mouse click (or double-click) at a point of a list's viewport, as the user makes it.
+void click(QAbstractItemView *view, const QPoint &at, bool twice = false)
+{
+    QWidget *target = view->viewport();
+    const QPointF local(at);
+    const QPointF global(target->mapToGlobal(at));
+    auto send = [&](QEvent::Type type) {
+        QMouseEvent event(type, local, global, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+    send(QEvent::MouseButtonPress);
+    send(QEvent::MouseButtonRelease);
+    if (twice) {
+        send(QEvent::MouseButtonDblClick);
+        send(QEvent::MouseButtonRelease);
+    }
+}
+
+// What a user does on a screen before its picture is taken, so that it is shown at work.
+const std::map<QString, std::function<void(QWidget *)>> Scenes = {
+    // Every note, by clicking the tree's root.
+    {QStringLiteral("FrmKvView"),
+     [](QWidget *screen) {
+         auto *tree = screen->findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+         if (tree && tree->topLevelItemCount() > 0)
+             click(tree, tree->visualItemRect(tree->topLevelItem(0)).center());
+     }},
+    // The last day a note was settled, its note opened in the entry frame.
+    {QStringLiteral("FrmKivora"),
+     [](QWidget *screen) {
+         QDate day;
+         {
+             Connection c;
+             c.open(Module1::GDirPath);
+             QSqlQuery q =
+                 c.exec(QStringLiteral("SELECT max(TKDate) FROM SiteTbl WHERE TCond = '2'"));
+             if (q.next())
+                 day = QDate::fromString(q.value(0).toString(), Qt::ISODate);
+         }
+         auto *picker = screen->findChild<QDateEdit *>(QStringLiteral("DTPicker1"));
+         auto *show = screen->findChild<QPushButton *>(QStringLiteral("Command1"));
+         auto *grid = screen->findChild<QAbstractItemView *>(QStringLiteral("HFGrid1"));
+         if (!day.isValid() || !picker || !show || !grid)
+             return;
+         picker->setDate(day);
+         show->click();
+         if (grid->model()->rowCount() > 0) {
+             click(grid, grid->visualRect(grid->model()->index(0, 1)).center(), true);
+             grid->clearSelection(); // let the settled row show its colour
+         }
+     }},
 };
 
 void settle(int milliseconds)
@@ -129,6 +190,11 @@ int main(int argc, char *argv[])
             continue;
         }
         settle(400);
+        const auto scene = Scenes.find(name);
+        if (scene != Scenes.end()) {
+            scene->second(screen);
+            settle(200);
+        }
         ok &=
             save(framed(screen->window()), out + QLatin1Char('/') + name + QStringLiteral(".png"));
         screens.unload(name);

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+class Connection;
+
+// The payee-by-date cross table: one row per payee name, column 0 the name, column 1 the
+// payee's subtotal, then one column per settlement day (ascending) holding that payee's sum
+// for the day, empty where it has none. Made from one grouped query (payee, day, sum); the
+// cells are kept per row, so a wide table over many days costs only the cells that exist.
+class CrossTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit CrossTableModel(QObject *parent = nullptr);
+
+    // The grouped statement behind the table, with its bound values: notes due on or after
+    // start, of one accounting category when keiri is given (matched exactly as text).
+    static QString statement(bool byCategory);
+    static QVariantList values(const QDate &start, const std::optional<QString> &keiri);
+
+    // Replaces the table; on a DatabaseError the table stays as it was.
+    void load(const Connection &connection, const QDate &start,
+              const std::optional<QString> &keiri);
+
+    int payeeCount() const { return int(m_names.size()); }
+    int dayCount() const { return int(m_days.size()); }
+    // What a cell shows ("##,##0" for amounts); headings by headerData.
+    QString text(int row, int column) const;
+    // The heading a column carries: "振出先", "小計", then the days as yyyy/mm/dd.
+    QString heading(int column) const;
+    // The sum of a payee on the day of a column (2 and on); nullopt for an empty cell.
+    std::optional<double> cell(int row, int column) const;
+    double subtotal(int row) const;
+    // The largest subtotal and the largest day sum (for column widths).
+    double largestSubtotal() const { return m_largestSubtotal; }
+    double largestCell() const { return m_largestCell; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    struct Cell
+    {
+        int column; // index into m_days
+        double sum;
+    };
+    struct Row
+    {
+        double subtotal = 0;
+        QVector<Cell> cells; // ascending by column
+    };
+
+    QStringList m_names;
+    QVector<Row> m_rows;
+    QStringList m_days; // headings of the day columns
+    double m_largestSubtotal = 0;
+    double m_largestCell = 0;
+};

@@ -1,0 +1,154 @@
+#include "FrmKVKeikaku.h"
+
+#include "CodeList.h"
+#include "ColumnWidth.h"
+#include "Connection.h"
+#include "CrossTableModel.h"
+#include "ErrorPath.h"
+#include "Formats.h"
+#include "Hourglass.h"
+#include "ProgramValues.h"
+#include "ScreenRegistry.h"
+#include "UserDialogs.h"
+#include "ui_FrmKVKeikaku.h"
+
+#include <QHeaderView>
+
+namespace {
+const QString Title = QStringLiteral("警告");
+constexpr int AmountTwips = 950;
+// The grid's own width for the payee column: room for a company name.
+constexpr int PayeeColumnWidth = 180;
+} // namespace
+
+FrmKVKeikaku::FrmKVKeikaku(QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::FrmKVKeikaku>()), m_table(new CrossTableModel(this))
+{
+    ui->setupUi(this);
+    ui->DataGrid1->setModel(m_table);
+    QHeaderView *rows = ui->DataGrid1->verticalHeader();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(fontMetrics().height() + 8);
+
+    connect(ui->Command1, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmKVKeikaku::Command1_Click));
+    connect(ui->Command2, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmKVKeikaku::Command2_Click));
+    connect(ui->Command3, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmKVKeikaku::Command3_Click));
+
+    Form_Load();
+}
+
+FrmKVKeikaku::~FrmKVKeikaku() = default;
+
+void FrmKVKeikaku::Form_Load()
+{
+    move(0, 0);
+    // The picker starts where the first table does.
+    ui->DTPicker1->setDate(QDate::currentDate());
+    Hourglass wait;
+    SetComboKeiri();
+    CrossAllDisplay();
+    CrossGridSettings();
+}
+
+void FrmKVKeikaku::SetComboKeiri()
+{
+    ui->Combo1->Clear();
+    Module1::GKbn = std::make_unique<KivoraKbns>();
+    Module1::GKbn->setDirPath(Module1::GDirPath);
+    Module1::GKbn->setKbnTblNo(3);
+    Module1::GKbn->CntDb();
+    const QList<CodeList::Entry> categories = CodeList::read(
+        *Module1::GKbn->RsEd(), QStringLiteral("KbnCode"), QStringLiteral("KbnName"));
+    Module1::GKbn.reset();
+    QStringList texts;
+    QVariantList codes;
+    for (const CodeList::Entry &category : categories) {
+        texts.append(category.code + QStringLiteral(", ") + category.name);
+        codes.append(category.code);
+    }
+    ui->Combo1->AddItems(texts, codes);
+    if (ui->Combo1->ListCount() > 0)
+        ui->Combo1->setListIndex(0);
+}
+
+void FrmKVKeikaku::CrossAllDisplay()
+{
+    display(QDate::currentDate(), std::nullopt);
+}
+
+void FrmKVKeikaku::CrossKeiriDisplay()
+{
+    const std::optional<QString> keiri = chosenKeiri();
+    if (!keiri)
+        return;
+    Module1::GKeiri = *keiri;
+    display(ui->DTPicker1->date(), keiri);
+}
+
+void FrmKVKeikaku::display(const QDate &start, const std::optional<QString> &keiri)
+{
+    Hourglass wait;
+    Connection connection;
+    connection.open(Module1::GDirPath);
+    m_table->load(connection, start, keiri);
+}
+
+std::optional<QString> FrmKVKeikaku::chosenKeiri()
+{
+    const QVariant code = ui->Combo1->ItemData(ui->Combo1->ListIndex());
+    if (!code.isValid()) {
+        MsgBox(ui->Combo1->ListCount() == 0
+                   ? QStringLiteral("経理区分が登録されていません。区分の画面で経理区分を"
+                                    "登録してください。")
+                   : QStringLiteral("経理区分を選んでください。"),
+               MsgButtons::Ok, MsgIcon::Critical, Title);
+        return std::nullopt;
+    }
+    return code.toString();
+}
+
+void FrmKVKeikaku::CrossGridSettings()
+{
+    // Headings, alignment and the number format come with the table; the amount columns
+    // (the subtotal and every day) take one width, the payee column the grid's own.
+    // No day heading or sum is cut short: those columns grow to the widest of them.
+    QHeaderView *header = ui->DataGrid1->horizontalHeader();
+    const QFontMetrics cells(ui->DataGrid1->font());
+    const QFontMetrics headings(header->font());
+    const QString format = QStringLiteral("##,##0");
+    const int day = std::max(
+        ColumnWidth::fitting(AmountTwips, cells, Formats::format(m_table->largestCell(), format)),
+        ColumnWidth::fitting(AmountTwips, headings, QStringLiteral("0000/00/00")));
+    header->setDefaultSectionSize(day);
+    if (m_table->columnCount() > 0) {
+        header->resizeSection(0, PayeeColumnWidth);
+        header->resizeSection(
+            1, ColumnWidth::fitting(AmountTwips, cells,
+                                    Formats::format(m_table->largestSubtotal(), format)));
+    }
+}
+
+void FrmKVKeikaku::Command1_Click()
+{
+    CrossKeiriDisplay();
+    CrossGridSettings();
+}
+
+void FrmKVKeikaku::Command2_Click()
+{
+    const std::optional<QString> keiri = chosenKeiri();
+    if (!keiri)
+        return;
+    Module1::GMode = QStringLiteral("12");
+    Module1::GKeiri = *keiri;
+    Module1::GKDate = Formats::dateText(ui->DTPicker1->date());
+    ScreenRegistry::instance().show(QStringLiteral("FrmView"));
+}
+
+void FrmKVKeikaku::Command3_Click()
+{
+    close();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDate>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class CrossTableModel;
+
+namespace Ui {
+class FrmKVKeikaku;
+}
+
+// The payee-by-date list "振出先別一覧": a cross table of the notes due from a day on, one
+// row per payee and one column per settlement day, with each payee's subtotal. It opens on
+// every category from today; "表示(&V)" shows one accounting category from the chosen day;
+// "印刷(&P)" prints that choice as report 12.
+class FrmKVKeikaku : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FrmKVKeikaku(QWidget *parent = nullptr);
+    ~FrmKVKeikaku() override;
+
+    const CrossTableModel &table() const { return *m_table; }
+
+private:
+    void Form_Load();
+    void Command1_Click();
+    void Command2_Click();
+    void Command3_Click();
+
+    void SetComboKeiri();
+    void CrossAllDisplay();
+    void CrossKeiriDisplay();
+    void CrossGridSettings();
+    void display(const QDate &start, const std::optional<QString> &keiri);
+    // The chosen category's code; a message and nullopt when none can be chosen.
+    std::optional<QString> chosenKeiri();
+
+    std::unique_ptr<Ui::FrmKVKeikaku> ui;
+    CrossTableModel *m_table;
+};

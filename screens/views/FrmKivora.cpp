@@ -1,0 +1,258 @@
+#include "FrmKivora.h"
+
+#include "CodeList.h"
+#include "ColumnWidth.h"
+#include "Connection.h"
+#include "ErrorPath.h"
+#include "Formats.h"
+#include "Hourglass.h"
+#include "ProgramValues.h"
+#include "ScreenRegistry.h"
+#include "SettlementModel.h"
+#include "UserDialogs.h"
+#include "ui_FrmKivora.h"
+
+#include <QHeaderView>
+#include <QShortcut>
+#include <QTime>
+#include <QTimer>
+
+namespace {
+const QString Title = QStringLiteral("警告");
+constexpr int ColumnTwips[5] = {800, 2500, 1500, 1600, 1000};
+} // namespace
+
+FrmKivora::FrmKivora(QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::FrmKivora>()), m_list(new SettlementModel(this))
+{
+    ui->setupUi(this);
+    Label5 = {ui->Label5_0, ui->Label5_1, ui->Label5_2, ui->Label5_3, ui->Label5_4};
+
+    ui->HFGrid1->setModel(m_list);
+    ui->HFGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ui->HFGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+
+    // Panels: the date (kept by the bar), the time, and an empty one.
+    m_clock = new QLabel(ui->StatusBar1);
+    m_clock->setObjectName(QStringLiteral("PanelTime"));
+    m_clock->setFrameShape(QFrame::Panel);
+    m_clock->setFrameShadow(QFrame::Sunken);
+    m_clock->setAlignment(Qt::AlignCenter);
+    m_clock->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 16);
+    ui->StatusBar1->insertWidget(1, m_clock);
+    auto *timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &FrmKivora::tick);
+    timer->start(1000);
+    tick();
+
+    connect(ui->Command1, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmKivora::Command1_Click));
+    connect(ui->HFGrid1, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { ErrorPath::run([&] { HFGrid1_DblClick(index); }); });
+    // Enter on a row opens the frame as a double-click does.
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto *enter = new QShortcut(key, ui->HFGrid1, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, this, [this] {
+            ErrorPath::run([this] { HFGrid1_DblClick(ui->HFGrid1->currentIndex()); });
+        });
+    }
+    connect(ui->Command3, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmKivora::Command3_Click));
+    connect(ui->Command4, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmKivora::Command4_Click));
+    connect(ui->Command5, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmKivora::Command5_Click));
+    connect(ui->Command2, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmKivora::Command2_Click));
+
+    Form_Load();
+}
+
+FrmKivora::~FrmKivora() = default;
+
+void FrmKivora::Form_Load()
+{
+    move(0, 0);
+    ui->DTPicker1->setDate(QDate::currentDate());
+    Hourglass wait;
+    SetComboBank();
+    SetComboJyotai();
+    KesaiDisplay();
+    FlexGSettings();
+}
+
+void FrmKivora::tick()
+{
+    m_clock->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+}
+
+void FrmKivora::FlexGSettings()
+{
+    // Numbers and amounts are never cut short: those columns grow to the day's widest.
+    const QFontMetrics metrics(ui->HFGrid1->font());
+    for (int column = 0; column < 5; ++column) {
+        const bool fit = column == SettlementModel::Number || column == SettlementModel::Amount;
+        const int width =
+            fit ? ColumnWidth::fitting(ColumnTwips[column], metrics, m_list->widestText(column))
+                : ColumnWidth::pixels(ColumnTwips[column]);
+        ui->HFGrid1->setColumnWidth(column, width);
+        Label5[column]->setFixedWidth(width);
+    }
+}
+
+void FrmKivora::SetComboBank()
+{
+    ui->Combo1->Clear();
+    Module1::GBank = std::make_unique<BankClass>();
+    Module1::GBank->setDirPath(Module1::GDirPath);
+    Module1::GBank->CntDb();
+    const QList<CodeList::Entry> banks = CodeList::read(
+        *Module1::GBank->RsEd(), QStringLiteral("KbnCode"), QStringLiteral("KbnName"));
+    Module1::GBank.reset();
+    // No banks: no entries at all, not even "all"; the list then shows every bank's notes.
+    if (banks.isEmpty())
+        return;
+    QStringList texts{QStringLiteral("<銀行全部>")};
+    QVariantList codes{QVariant()};
+    for (const CodeList::Entry &bank : banks) {
+        texts.append(bank.name);
+        codes.append(bank.code);
+    }
+    ui->Combo1->AddItems(texts, codes);
+    ui->Combo1->setListIndex(0);
+}
+
+void FrmKivora::SetComboJyotai()
+{
+    ui->Combo2->Clear();
+    Module1::GKbn = std::make_unique<KivoraKbns>();
+    Module1::GKbn->setDirPath(Module1::GDirPath);
+    Module1::GKbn->setKbnTblNo(2);
+    Module1::GKbn->CntDb();
+    const QList<CodeList::Entry> states = CodeList::read(
+        *Module1::GKbn->RsEd(), QStringLiteral("KbnCode"), QStringLiteral("KbnName"));
+    Module1::GKbn.reset();
+    QStringList texts;
+    QVariantList codes;
+    for (const CodeList::Entry &state : states) {
+        texts.append(state.name);
+        codes.append(state.code);
+    }
+    ui->Combo2->AddItems(texts, codes);
+    if (ui->Combo2->ListCount() > 0)
+        ui->Combo2->setListIndex(0);
+}
+
+void FrmKivora::Command1_Click()
+{
+    FlexGSettings();
+    KesaiDisplay();
+}
+
+void FrmKivora::KesaiDisplay()
+{
+    const QDate day = ui->DTPicker1->date();
+    std::optional<QString> bank;
+    if (ui->Combo1->ListIndex() > 0)
+        bank = ui->Combo1->List(ui->Combo1->ListIndex());
+    {
+        Hourglass wait;
+        Connection connection;
+        connection.open(Module1::GDirPath);
+        m_list->load(connection, day, bank);
+    }
+    // The report follows the day now shown (not one whose reading failed).
+    Module1::GKDate = Formats::dateText(day);
+    FlexGSettings();
+
+    // The totals come from the rows listed, so they always agree with the list.
+    const std::optional<double> gokei = m_list->total();
+    if (!gokei) {
+        ui->Label7->setText(QStringLiteral("0"));
+        ui->Label8->setText(QStringLiteral("0"));
+        return;
+    }
+    const double settled = KesaiZumiCheck();
+    ui->Label8->setText(Formats::format(settled, QStringLiteral("##,###")));
+    ui->Label7->setText(Formats::format(*gokei - settled, QStringLiteral("##,###")));
+}
+
+double FrmKivora::KesaiZumiCheck() const
+{
+    // The rows themselves are coloured by the list; the amount settled is their sum.
+    return m_list->settledTotal();
+}
+
+void FrmKivora::HFGrid1_DblClick(const QModelIndex &index)
+{
+    if (m_list->noteCount() == 0 || !index.isValid())
+        return;
+    const int row = index.row();
+    ui->Command5->hide();
+    ui->Command2->hide();
+    ui->Frame2->show();
+    m_entryNumber = m_list->number(row);
+    ui->Label2->setText(m_entryNumber);
+    ui->Label3->setText(m_list->text(row, SettlementModel::Payee));
+    ui->Label4->setText(Formats::format(m_list->amount(row), QStringLiteral("###,###")));
+    const QString state = m_list->text(row, SettlementModel::State);
+    int pick = -1;
+    for (int i = 0; i < ui->Combo2->ListCount(); ++i) {
+        if (ui->Combo2->List(i) == state) {
+            pick = i;
+            break;
+        }
+    }
+    ui->Combo2->setListIndex(pick);
+    ui->Combo2->setFocus();
+}
+
+void FrmKivora::Command3_Click()
+{
+    const int state = ui->Combo2->ListIndex();
+    if (state < 0) {
+        MsgBox(QStringLiteral("変更後の状態を選んでください。"), MsgButtons::Ok, MsgIcon::Critical,
+               Title);
+        return;
+    }
+    Module1::GKivora = std::make_unique<KivoraClass>();
+    Module1::GKivora->setDirPath(Module1::GDirPath);
+    Module1::GKivora->CntDb();
+    Module1::GKivora->setJyotai(ui->Combo2->ItemData(state).toString());
+    Module1::GKivora->setKivoraNo2(m_entryNumber);
+    const bool found = Module1::GKivora->EditRsJ();
+    Module1::GKivora.reset();
+    closeEntry();
+    KesaiDisplay();
+    if (!found)
+        MsgBox(QStringLiteral("手形番号「%1」の手形が見つかりません。ほかの画面で削除または番号が"
+                              "変更された可能性があります。一覧を確かめてください。")
+                   .arg(m_entryNumber),
+               MsgButtons::Ok, MsgIcon::Critical, Title);
+}
+
+void FrmKivora::Command4_Click()
+{
+    ui->Label2->clear();
+    ui->Label3->clear();
+    ui->Label4->clear();
+    closeEntry();
+}
+
+void FrmKivora::closeEntry()
+{
+    ui->Frame2->hide();
+    ui->Command2->show();
+    ui->Command5->show();
+}
+
+void FrmKivora::Command5_Click()
+{
+    Module1::GMode = QStringLiteral("11");
+    ScreenRegistry::instance().show(QStringLiteral("FrmView"));
+}
+
+void FrmKivora::Command2_Click()
+{
+    close();
+}

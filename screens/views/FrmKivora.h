@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QLabel;
+class QModelIndex;
+class SettlementModel;
+
+namespace Ui {
+class FrmKivora;
+}
+
+// Today's settlement "本日の手形決済": the notes due on one day, for every bank or one, the
+// settled ones in light green, the open and settled totals, and a frame to set one note's
+// state by hand (one write; the list and totals are read again at once). "印刷(&P)" prints
+// the day last shown as report 11.
+class FrmKivora : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FrmKivora(QWidget *parent = nullptr);
+    ~FrmKivora() override;
+
+    const SettlementModel &list() const { return *m_list; }
+
+    // Sets the five column widths; the titles above the list follow them.
+    void FlexGSettings();
+
+private:
+    void Form_Load();
+    void Command1_Click();
+    void HFGrid1_DblClick(const QModelIndex &index);
+    void Command3_Click();
+    void Command4_Click();
+    void Command5_Click();
+    void Command2_Click();
+
+    void SetComboBank();
+    void SetComboJyotai();
+    void KesaiDisplay();
+    double KesaiZumiCheck() const;
+    void closeEntry();
+    void tick();
+
+    std::unique_ptr<Ui::FrmKivora> ui;
+    SettlementModel *m_list;
+    std::array<QLabel *, 5> Label5{};
+    QLabel *m_clock = nullptr;
+    // The number of the note in the entry frame, exactly as listed.
+    QString m_entryNumber;
+};

@@ -1,0 +1,370 @@
+#include "FrmKvView.h"
+
+#include "CodeList.h"
+#include "ColumnWidth.h"
+#include "Connection.h"
+#include "DayKey.h"
+#include "ErrorPath.h"
+#include "ExplorerImages.h"
+#include "Formats.h"
+#include "Hourglass.h"
+#include "NoteListModel.h"
+#include "ProgramValues.h"
+#include "RowProgress.h"
+#include "ScreenRegistry.h"
+#include "UserDialogs.h"
+#include "ViewQuery.h"
+#include "ui_FrmKvView.h"
+
+#include <QHeaderView>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+
+const QString Title = QStringLiteral("警告");
+// Node data: the stored settlement day a node lists, and the node's tag.
+constexpr int StoredDayRole = Qt::UserRole;
+constexpr int TagRole = Qt::UserRole + 1;
+
+// The note field each entry of Combo2 filters on (entry 0: none).
+const char *const CategoryFields[] = {nullptr, "TKubun", "TYoto", "TCond", "TKeiri"};
+
+QString iso(const QDate &date)
+{
+    return date.toString(Qt::ISODate);
+}
+
+// A code condition, matched exactly as text. An empty code also finds a field left without
+// value by older data.
+QString codeCondition(const QString &field, const QString &code, QVariantList &values)
+{
+    if (code.isEmpty())
+        return QStringLiteral("(%1 = '' OR %1 IS NULL)").arg(field);
+    values.append(code);
+    return field + QStringLiteral(" = ?");
+}
+
+// Entries of a code list in ascending order of their display texts, after the "all" entry.
+void fillSorted(DropDownList *list, const QString &all, const QList<CodeList::Entry> &entries)
+{
+    QList<QPair<QString, QString>> items;
+    items.reserve(entries.size());
+    for (const CodeList::Entry &e : entries)
+        items.append({e.code + QStringLiteral(", ") + e.name, e.code});
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList texts{all};
+    QVariantList codes{QVariant()}; // the "all" entry carries no code
+    for (const auto &[text, code] : std::as_const(items)) {
+        texts.append(text);
+        codes.append(code);
+    }
+    list->Clear();
+    list->AddItems(texts, codes);
+}
+
+} // namespace
+
+FrmKvView::FrmKvView(QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::FrmKvView>()), m_list(new NoteListModel(this))
+{
+    ui->setupUi(this);
+    ui->splitter->setStretchFactor(1, 1);
+    ui->splitter->setSizes({190, 790});
+    ui->TreeView1->setIconSize(ExplorerImages::Size);
+
+    ui->ListView1->setModel(m_list);
+    QHeaderView *header = ui->ListView1->header();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
+    for (int column = 0; column < NoteListModel::ColumnCount; ++column)
+        header->resizeSection(column, ColumnWidth::pixels(NoteListModel::widthTwips(column)));
+    fitColumns();
+
+    connect(ui->Combo2, &DropDownList::Click, this,
+            ErrorPath::guard(this, &FrmKvView::Combo2_Click));
+    connect(ui->DTStart, &QDateEdit::dateChanged, this,
+            ErrorPath::guard(this, &FrmKvView::DTStart_Change));
+    connect(ui->TreeView1, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *node) { ErrorPath::run([&] { TreeView1_NodeClick(node); }); });
+    connect(ui->cmdGo, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmKvView::cmdGo_Click));
+    connect(ui->cmdPrint, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmKvView::cmdPrint_Click));
+    connect(ui->cmdEnd, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmKvView::cmdEnd_Click));
+
+    Form_Load();
+}
+
+FrmKvView::~FrmKvView() = default;
+
+void FrmKvView::Form_Load()
+{
+    move(0, 0);
+    {
+        Hourglass wait;
+        ui->DTStart->setDate(QDate::currentDate());
+        ui->DTEnd->setDate(QDate::currentDate());
+        SetComboFridasi();
+        SetComboBank();
+    }
+
+    auto *root = new QTreeWidgetItem(ui->TreeView1, {QStringLiteral("支払手形")});
+    root->setData(0, TagRole, QStringLiteral("dbKivora"));
+    root->setIcon(0, ExplorerImages::image(QStringLiteral("closed")));
+
+    // One grouped query gives the days; the sum beside each is never shown, so it is not
+    // asked for, and the days come straight from the settlement-day index.
+    QList<QTreeWidgetItem *> nodes;
+    {
+        Hourglass wait;
+        Connection connection;
+        connection.open(Module1::GDirPath);
+        ViewQuery::forEachRow(
+            connection,
+            QStringLiteral("SELECT TKDate FROM SiteTbl WHERE TKDate IS NOT NULL GROUP BY TKDate"),
+            {}, [&nodes](const QSqlQuery &q) {
+                const QString text = DayKey::text(DayKey::fromStored(q.value(0)));
+                if (text.isEmpty())
+                    return true;
+                auto *node = new QTreeWidgetItem(QStringList{text});
+                node->setData(0, StoredDayRole, q.value(0));
+                node->setData(0, TagRole, QStringLiteral("SiteTbl"));
+                node->setIcon(0, ExplorerImages::image(QStringLiteral("closed")));
+                nodes.append(node);
+                return true;
+            });
+    }
+    root->addChildren(nodes);
+    root->setExpanded(true);
+    if (nodes.isEmpty())
+        MsgBox(QStringLiteral("手形が1件も登録されていません。"), MsgButtons::Ok, MsgIcon::Critical,
+               Title);
+    ui->Combo2->setListIndex(0);
+}
+
+void FrmKvView::SetComboFridasi()
+{
+    Module1::GCliant = std::make_unique<SireCliantClass>();
+    Module1::GCliant->setDirPath(Module1::GDirPath);
+    Module1::GCliant->CntDb();
+    const QList<CodeList::Entry> entries = CodeList::read(
+        *Module1::GCliant->RsMcds(), QStringLiteral("ClCode"), QStringLiteral("ClName"));
+    Module1::GCliant.reset();
+    fillSorted(ui->ComboF, QStringLiteral("<振出先全部>"), entries);
+    ui->ComboF->setListIndex(0);
+}
+
+void FrmKvView::SetComboBank()
+{
+    Module1::GBank = std::make_unique<BankClass>();
+    Module1::GBank->setDirPath(Module1::GDirPath);
+    Module1::GBank->CntDb();
+    const QList<CodeList::Entry> entries = CodeList::read(
+        *Module1::GBank->RsEd(), QStringLiteral("KbnCode"), QStringLiteral("KbnName"));
+    Module1::GBank.reset();
+    fillSorted(ui->ComboB, QStringLiteral("<銀行全部>"), entries);
+    ui->ComboB->setListIndex(0);
+}
+
+void FrmKvView::Combo2_Click()
+{
+    SetComboKbnItem();
+}
+
+void FrmKvView::SetComboKbnItem()
+{
+    const int category = ui->Combo2->ListIndex();
+    if (category <= 0) {
+        ui->Combo1->Clear();
+        return;
+    }
+    Module1::GKbn = std::make_unique<KivoraKbns>();
+    Module1::GKbn->setDirPath(Module1::GDirPath);
+    Module1::GKbn->setKbnTblNo(qint16(category - 1));
+    Module1::GKbn->CntDb();
+    const QList<CodeList::Entry> entries = CodeList::read(
+        *Module1::GKbn->RsEd(), QStringLiteral("KbnCode"), QStringLiteral("KbnName"));
+    Module1::GKbn.reset();
+    QStringList texts;
+    QVariantList codes;
+    for (const CodeList::Entry &e : entries) {
+        texts.append(e.code + QStringLiteral(", ") + e.name);
+        codes.append(e.code);
+    }
+    ui->Combo1->Clear();
+    ui->Combo1->AddItems(texts, codes);
+    if (ui->Combo1->ListCount() > 0)
+        ui->Combo1->setListIndex(0);
+}
+
+void FrmKvView::DTStart_Change()
+{
+    // Eleven months on: the span the explorer shows unless the user narrows it.
+    ui->DTEnd->setDate(ui->DTStart->date().addDays(335));
+}
+
+void FrmKvView::TreeView1_NodeClick(QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    if (!node->parent()) {
+        ui->DTStart->setDate(QDate::currentDate());
+        ui->DTEnd->setDate(QDate::currentDate());
+        AllListDisplay();
+    } else {
+        m_nodeDate = Formats::dateFromText(node->text(0));
+        ui->DTStart->setDate(m_nodeDate);
+        ui->DTEnd->setDate(m_nodeDate);
+        DateListDisplay(node->data(0, StoredDayRole));
+    }
+    ui->ComboF->setListIndex(0);
+    ui->ComboB->setListIndex(0);
+    ui->Combo2->setListIndex(0);
+    ui->Combo1->Clear();
+}
+
+void FrmKvView::AllListDisplay()
+{
+    ListDisplay(NoteListModel::selectList(), {});
+}
+
+void FrmKvView::DateListDisplay(const QVariant &storedDay)
+{
+    ListDisplay(NoteListModel::selectList() + QStringLiteral(" WHERE TKDate = ?"), {storedDay});
+}
+
+void FrmKvView::cmdGo_Click()
+{
+    if (ui->ComboF->ListCount() <= 1)
+        return; // no payee registered
+    const QVariant payee = ui->ComboF->ItemData(ui->ComboF->ListIndex());
+    const QVariant bank = ui->ComboB->ItemData(ui->ComboB->ListIndex());
+    const QDate start = ui->DTStart->date();
+    const QDate end = ui->DTEnd->date();
+    m_startText = Formats::dateText(start);
+    m_endText = Formats::dateText(end);
+    auto flag = [](bool set) { return set ? QLatin1Char('1') : QLatin1Char('0'); };
+    const QString pattern =
+        QString(flag(payee.isValid())) + flag(bank.isValid()) + flag(m_endText != m_startText);
+    if (start > end) {
+        MsgBox(QStringLiteral("集計終了日が開始日より前の日付になっています。"), MsgButtons::Ok,
+               MsgIcon::Critical, Title);
+        return;
+    }
+
+    QVariantList values;
+    QStringList conditions;
+    if (pattern[0] == u'1')
+        conditions.append(codeCondition(QStringLiteral("TTo"), payee.toString(), values));
+    if (pattern[1] == u'1')
+        conditions.append(codeCondition(QStringLiteral("TBank"), bank.toString(), values));
+    if (pattern[2] == u'1') {
+        conditions.append(QStringLiteral("TKDate BETWEEN ? AND ?"));
+        values << iso(start) << iso(end);
+    } else {
+        // Start and end on one day: that day and every later one.
+        conditions.append(QStringLiteral("TKDate >= ?"));
+        values << iso(start);
+    }
+    QString statement =
+        NoteListModel::selectList() + QStringLiteral(" WHERE ") + conditions.join(" AND ");
+    if (ui->Combo2->ListIndex() > 0)
+        KbnJyokenAdd(statement, values);
+
+    m_pattern = pattern;
+    m_statement = statement;
+    ListDisplay(statement, values);
+}
+
+void FrmKvView::KbnJyokenAdd(QString &statement, QVariantList &values) const
+{
+    const int category = ui->Combo2->ListIndex();
+    const QVariant item = ui->Combo1->ItemData(ui->Combo1->ListIndex());
+    // A category without items chosen filters on nothing.
+    if (category < 1 || category > 4 || !item.isValid())
+        return;
+    statement +=
+        QStringLiteral(" AND ") +
+        codeCondition(QString::fromLatin1(CategoryFields[category]), item.toString(), values);
+}
+
+void FrmKvView::ListDisplay(const QString &statement, const QVariantList &values)
+{
+    Hourglass wait;
+    Connection connection;
+    connection.open(Module1::GDirPath);
+    RowProgress progress(this, QStringLiteral("手形を読み込んでいます…"));
+    m_list->load(connection, statement, values,
+                 [&progress](qint64 rows) { return progress(rows); });
+    fitColumns();
+}
+
+void FrmKvView::fitColumns()
+{
+    // Numbers, dates and amounts are never cut short; a column only grows, so a width the user
+    // chose stays. The total row is bold.
+    QHeaderView *header = ui->ListView1->header();
+    const QFontMetrics plain(ui->ListView1->font());
+    QFont bold = ui->ListView1->font();
+    bold.setBold(true);
+    auto grow = [header](int column, int width) {
+        header->resizeSection(column, std::max(header->sectionSize(column), width));
+    };
+    for (int column : {NoteListModel::IssueDate, NoteListModel::DueDate})
+        grow(column, ColumnWidth::fitting(NoteListModel::widthTwips(column), plain,
+                                          QStringLiteral("0000/00/00")));
+    grow(NoteListModel::Number,
+         ColumnWidth::fitting(NoteListModel::widthTwips(NoteListModel::Number), plain,
+                              m_list->longestNumber()));
+    grow(NoteListModel::Amount,
+         ColumnWidth::fitting(NoteListModel::widthTwips(NoteListModel::Amount), QFontMetrics(bold),
+                              Formats::format(m_list->largestAmount(), QStringLiteral("##,###"))));
+}
+
+void FrmKvView::cmdPrint_Click()
+{
+    {
+        Hourglass wait;
+        Connection connection;
+        connection.open(Module1::GDirPath);
+        // Emptied and refilled as one: a failure or a stop leaves the last print's rows.
+        Transaction transaction(connection);
+        PrintTblClear(connection);
+        if (!PrintTblSet(connection))
+            return;
+        transaction.commit();
+    }
+    Module1::GMode = QStringLiteral("9");
+    ScreenRegistry::instance().show(QStringLiteral("FrmView"));
+}
+
+void FrmKvView::PrintTblClear(Connection &connection)
+{
+    connection.exec(QStringLiteral("DELETE FROM TMPTbl"));
+}
+
+bool FrmKvView::PrintTblSet(Connection &connection)
+{
+    const qint64 notes = m_list->noteCount();
+    RowProgress progress(this, QStringLiteral("印刷用の表を作っています…"), notes);
+    QSqlQuery insert = connection.prepare(QStringLiteral(
+        "INSERT INTO TMPTbl (F1, F2, F3, F4, F5, F6, F7) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    // The list's texts as shown; the total row is not copied.
+    for (int row = 0; row < notes; ++row) {
+        for (int column = 0; column < NoteListModel::ColumnCount; ++column)
+            insert.bindValue(column, m_list->text(row, column));
+        connection.execPrepared(insert);
+        if ((row + 1) % NoteListModel::ProgressStep == 0 && !progress(row + 1))
+            return false;
+    }
+    return true;
+}
+
+void FrmKvView::cmdEnd_Click()
+{
+    close();
+}

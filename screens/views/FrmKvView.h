@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+#include <QWidget>
+
+#include <memory>
+
+class Connection;
+class NoteListModel;
+class QTreeWidgetItem;
+
+namespace Ui {
+class FrmKvView;
+}
+
+// The note explorer "手形エクスプローラー": a tree of every settlement day beside a list of
+// notes with a total row. A day node lists that day's notes, the root every note; "実行(&G)"
+// lists the notes of a payee, a bank, a span of settlement days and one category item;
+// "印刷(&P)" copies the list into the print table TMPTbl and prints it as report 9.
+//
+// Codes travel as their text and are matched exactly; every value reaches the engine bound.
+class FrmKvView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FrmKvView(QWidget *parent = nullptr);
+    ~FrmKvView() override;
+
+    // The list as shown (notes, then the total row).
+    const NoteListModel &list() const { return *m_list; }
+    // The three flags (payee, bank, span) of the last "実行(&G)", and its statement.
+    QString pattern() const { return m_pattern; }
+    QString statement() const { return m_statement; }
+
+private:
+    void Form_Load();
+    void Combo2_Click();
+    void DTStart_Change();
+    void TreeView1_NodeClick(QTreeWidgetItem *node);
+    void cmdGo_Click();
+    void cmdPrint_Click();
+    void cmdEnd_Click();
+
+    void SetComboFridasi();
+    void SetComboBank();
+    void SetComboKbnItem();
+    void KbnJyokenAdd(QString &statement, QVariantList &values) const;
+    void AllListDisplay();
+    void DateListDisplay(const QVariant &storedDay);
+    void ListDisplay(const QString &statement, const QVariantList &values);
+    void PrintTblClear(Connection &connection);
+    bool PrintTblSet(Connection &connection);
+    void fitColumns();
+
+    std::unique_ptr<Ui::FrmKvView> ui;
+    NoteListModel *m_list;
+    QString m_pattern;
+    QString m_statement;
+    QString m_startText;
+    QString m_endText;
+    QDate m_nodeDate;
+};

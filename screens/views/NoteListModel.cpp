@@ -1,0 +1,185 @@
+#include "NoteListModel.h"
+
+#include "DayKey.h"
+#include "Formats.h"
+#include "ViewQuery.h"
+
+#include <QFont>
+#include <QHash>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+const char *const Headings[NoteListModel::ColumnCount] = {"振出日", "手形番号", "振出先", "金額",
+                                                          "決済日", "銀行",     "備考"};
+constexpr int Widths[NoteListModel::ColumnCount] = {900, 900, 1440, 1200, 900, 1440, 1440};
+} // namespace
+
+NoteListModel::NoteListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+QString NoteListModel::selectList()
+{
+    return QStringLiteral(
+        "SELECT TFDate, TNo, ClName, TKingaku, TKDate, Ginko, TRemarks FROM QRYKivora");
+}
+
+QString NoteListModel::heading(int column)
+{
+    return column >= 0 && column < ColumnCount ? QString::fromUtf8(Headings[column]) : QString();
+}
+
+int NoteListModel::widthTwips(int column)
+{
+    return column >= 0 && column < ColumnCount ? Widths[column] : 0;
+}
+
+bool NoteListModel::load(const Connection &connection, const QString &sql,
+                         const QVariantList &values, const Progress &progress)
+{
+    QVector<Note> notes;
+    QStringList names;
+    QHash<QString, int> nameIndex;
+    double total = 0;
+    double largest = 0;
+    QString longestNumber;
+    auto nameOf = [&](const QVariant &value) {
+        const QString name = value.toString();
+        const auto it = nameIndex.constFind(name);
+        if (it != nameIndex.constEnd())
+            return *it;
+        names.append(name);
+        nameIndex.insert(name, int(names.size() - 1));
+        return int(names.size() - 1);
+    };
+    const bool complete = ViewQuery::forEachRow(connection, sql, values, [&](const QSqlQuery &q) {
+        Note note;
+        note.issued = DayKey::fromStored(q.value(0));
+        note.number = q.value(1).toString();
+        if (note.number.size() > longestNumber.size())
+            longestNumber = note.number;
+        note.payee = nameOf(q.value(2));
+        const QVariant amount = q.value(3);
+        note.amount =
+            amount.isNull() ? std::numeric_limits<double>::quiet_NaN() : amount.toDouble();
+        note.due = DayKey::fromStored(q.value(4));
+        note.bank = nameOf(q.value(5));
+        note.remarks = q.value(6).toString();
+        if (!amount.isNull()) {
+            total += note.amount;
+            largest = std::max(largest, std::fabs(note.amount));
+        }
+        notes.append(std::move(note));
+        return !progress || notes.size() % ProgressStep != 0 || progress(notes.size());
+    });
+    if (!complete)
+        return false;
+
+    // Settlement day, then number; notes without a day last. Sorting here is cheaper than
+    // having the engine visit the rows in index order.
+    std::stable_sort(notes.begin(), notes.end(), [](const Note &a, const Note &b) {
+        const int da = a.due == DayKey::None ? std::numeric_limits<int>::max() : a.due;
+        const int db = b.due == DayKey::None ? std::numeric_limits<int>::max() : b.due;
+        if (da != db)
+            return da < db;
+        return a.number < b.number;
+    });
+
+    beginResetModel();
+    m_notes = std::move(notes);
+    m_names = std::move(names);
+    m_total = total;
+    m_largest = std::max(largest, std::fabs(total));
+    m_longestNumber = longestNumber;
+    endResetModel();
+    return true;
+}
+
+void NoteListModel::clear()
+{
+    beginResetModel();
+    m_notes.clear();
+    m_names.clear();
+    m_total = 0;
+    m_largest = 0;
+    m_longestNumber.clear();
+    endResetModel();
+}
+
+QString NoteListModel::text(int row, int column) const
+{
+    if (row < 0 || row > m_notes.size() || (row == m_notes.size() && m_notes.isEmpty()))
+        return QString();
+    if (row == m_notes.size()) {
+        if (column == Payee)
+            return QStringLiteral("金額計");
+        return column == Amount ? Formats::format(m_total, QStringLiteral("##,###")) : QString();
+    }
+    const Note &note = m_notes.at(row);
+    switch (column) {
+    case IssueDate:
+        return DayKey::text(note.issued);
+    case Number:
+        return note.number;
+    case Payee:
+        return m_names.at(note.payee);
+    case Amount:
+        return Formats::format(note.amount, QStringLiteral("##,###"));
+    case DueDate:
+        return DayKey::text(note.due);
+    case Bank:
+        return m_names.at(note.bank);
+    case Remarks:
+        return note.remarks;
+    default:
+        return QString();
+    }
+}
+
+int NoteListModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || m_notes.isEmpty())
+        return 0;
+    return int(m_notes.size()) + 1;
+}
+
+int NoteListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant NoteListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return text(index.row(), index.column());
+    case Qt::TextAlignmentRole:
+        if (index.column() == Amount)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::FontRole:
+        if (index.row() == m_notes.size()) {
+            QFont bold;
+            bold.setBold(true);
+            return bold;
+        }
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant NoteListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return heading(section);
+    if (role == Qt::TextAlignmentRole && section == Amount)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    return QVariant();
+}

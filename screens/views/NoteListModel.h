@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class Connection;
+
+// The explorer's list: one row per note of the notes view, in order of settlement date and
+// number, closed by a total row ("金額計" and the sum) when any note is listed. Rows are kept
+// compactly (days as numbers, payee and bank names shared) so that a whole book fits, and a
+// view over it draws only the rows in sight.
+class NoteListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column
+    {
+        IssueDate,
+        Number,
+        Payee,
+        Amount,
+        DueDate,
+        Bank,
+        Remarks,
+        ColumnCount
+    };
+
+    // Told the rows read so far, every few thousand rows; false stops the reading.
+    using Progress = std::function<bool(qint64 rows)>;
+    static constexpr int ProgressStep = 2048;
+
+    explicit NoteListModel(QObject *parent = nullptr);
+
+    // The statement start every listing shares: the list's columns from the notes view.
+    static QString selectList();
+    // The headings and widths (in twips) of the columns.
+    static QString heading(int column);
+    static int widthTwips(int column);
+
+    // Replaces the list with the notes the statement yields. When the engine fails
+    // (DatabaseError) or progress stops the reading (false), the list stays as it was.
+    bool load(const Connection &connection, const QString &sql, const QVariantList &values,
+              const Progress &progress = {});
+    void clear();
+
+    qint64 noteCount() const { return m_notes.size(); }
+    double total() const { return m_total; }
+    // The largest amount the list shows, the total row's included (for column widths).
+    double largestAmount() const { return m_largest; }
+    // The note number with the most characters (for column widths).
+    QString longestNumber() const { return m_longestNumber; }
+    // The text a cell shows; row noteCount() is the total row.
+    QString text(int row, int column) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    struct Note
+    {
+        QString number;
+        QString remarks;
+        double amount = 0; // NaN when the field holds no value
+        int issued = 0;    // DayKey
+        int due = 0;
+        int payee = 0; // index into m_names
+        int bank = 0;
+    };
+
+    QVector<Note> m_notes;
+    QStringList m_names;
+    double m_total = 0;
+    double m_largest = 0;
+    QString m_longestNumber;
+};
