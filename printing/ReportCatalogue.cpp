@@ -37,13 +37,11 @@ QString checkedDate(const QString &kDate)
 
 QString keiriText(const QVariant &keiri)
 {
-    // The code as a whole number's decimal text: 5, never 05.
-    bool ok = false;
-    const qlonglong code = keiri.toString().trimmed().toLongLong(&ok);
-    if (!ok)
-        throw ReportError(
-            QStringLiteral("経理区分コード「%1」が正しくありません。").arg(keiri.toString()));
-    return QString::number(code);
+    // The code exactly as its text: "05" is not "5", and a code need not be a number.
+    const QString code = keiri.toString();
+    if (code.isEmpty())
+        throw ReportError(QStringLiteral("経理区分コード「」が正しくありません。"));
+    return code;
 }
 
 } // namespace

@@ -99,7 +99,9 @@ void tst_Reports::catalogue()
     QCOMPARE(ReportCatalogue::formula(12, QStringLiteral("2001/10/24"), QVariant(3)),
              QStringLiteral("{QRYKivora.TKeiri} = '3' AND {QRYKivora.TKDate} >= #2001/10/24#"));
     QCOMPARE(ReportCatalogue::formula(12, QStringLiteral("2001/10/24"), QStringLiteral("05")),
-             QStringLiteral("{QRYKivora.TKeiri} = '5' AND {QRYKivora.TKDate} >= #2001/10/24#"));
+             QStringLiteral("{QRYKivora.TKeiri} = '05' AND {QRYKivora.TKDate} >= #2001/10/24#"));
+    QCOMPARE(ReportCatalogue::formula(12, QStringLiteral("2001/10/24"), QStringLiteral("K'1")),
+             QStringLiteral("{QRYKivora.TKeiri} = 'K''1' AND {QRYKivora.TKDate} >= #2001/10/24#"));
     QCOMPARE(ReportCatalogue::formula(10, QStringLiteral("2001/10/24"), QVariant(3)), QString());
 }
 
@@ -241,6 +243,13 @@ void tst_Reports::layouts_data()
     QTest::newRow("12 code 5 is not 05")
         << 12 << "2001/01/01"
         << "5" << QStringList{"該当するデータはありません。", "合計"} << QStringList{"330,000"};
+    QTest::newRow("12 code carrying a formula is only a code")
+        << 12 << "2001/01/01"
+        << "3' OR {TNo} <> '" << QStringList{"該当するデータはありません。"}
+        << QStringList{"1,500,000", "250,000", "330,000"};
+    QTest::newRow("12 code 05 is its own")
+        << 12 << "2001/01/01"
+        << "05" << QStringList{"330,000"} << QStringList{"1,500,000", "250,000"};
 }
 
 void tst_Reports::layouts()
@@ -367,10 +376,9 @@ void tst_Reports::errors_data()
     QTest::newRow("date carrying a formula") << "" << 11 << "2001/10/24# OR {TNo} <> #2001/10/24"
                                              << ""
                                              << "が正しくありません（yyyy/mm/dd）。";
-    QTest::newRow("code carrying a formula")
-        << "" << 12 << "2001/10/24"
-        << "3' OR {TNo} <> '"
-        << "経理区分コード「3' OR {TNo} <> '」が正しくありません。";
+    QTest::newRow("no category code") << "" << 12 << "2001/10/24"
+                                      << ""
+                                      << "経理区分コード「」が正しくありません。";
     QTest::newRow("database missing") << "remove db" << 2 << ""
                                       << ""
                                       << "データベースを読み取れません。";
