@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a benchmark program and prints each operation's median beside its baseline's, as a ratio.
-# usage: bench/run.sh BUILD_DIR [bench_records|bench_printing|bench_master] [extra benchmark flags]
+# usage: bench/run.sh BUILD_DIR [bench_records|bench_printing|bench_master|bench_views]
+#        [extra benchmark flags]
 set -euo pipefail
 build=${1:-build}
 prog=${2:-bench_records}
@@ -26,6 +27,9 @@ pairs = {
     "BM_NoteBookPdf": "BM_Raw_PdfLines",
     "BM_BankListFill": "BM_Raw_BankRows", "BM_CategoryListFill": "BM_Raw_CategoryRows",
     "BM_DeleteNotice": "BM_Raw_NoteCount",
+    "BM_ExplorerList": "BM_Raw_ExplorerList", "BM_ExplorerListInView": "BM_Raw_ExplorerList",
+    "BM_ExplorerOpen": "BM_Raw_TreeGroup", "BM_CrossTable": "BM_Raw_CrossGroup",
+    "BM_CrossTableKeiri": "BM_Raw_CrossGroupKeiri",
 }
 print(f"{'operation':34} {'time':>12} {'baseline':>12} {'ratio':>7}")
 def key(n):

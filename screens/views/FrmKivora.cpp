@@ -13,7 +13,7 @@
 #include "ui_FrmKivora.h"
 
 #include <QHeaderView>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QTime>
 #include <QTimer>
 
@@ -50,12 +50,7 @@ FrmKivora::FrmKivora(QWidget *parent)
     connect(ui->HFGrid1, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { ErrorPath::run([&] { HFGrid1_DblClick(index); }); });
     // Enter on a row opens the frame as a double-click does.
-    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
-        auto *enter = new QShortcut(key, ui->HFGrid1, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(enter, &QShortcut::activated, this, [this] {
-            ErrorPath::run([this] { HFGrid1_DblClick(ui->HFGrid1->currentIndex()); });
-        });
-    }
+    ui->HFGrid1->installEventFilter(this);
     connect(ui->Command3, &QPushButton::clicked, this,
             ErrorPath::guard(this, &FrmKivora::Command3_Click));
     connect(ui->Command4, &QPushButton::clicked, this,
@@ -69,6 +64,18 @@ FrmKivora::FrmKivora(QWidget *parent)
 }
 
 FrmKivora::~FrmKivora() = default;
+
+bool FrmKivora::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->HFGrid1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ErrorPath::run([this] { HFGrid1_DblClick(ui->HFGrid1->currentIndex()); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void FrmKivora::Form_Load()
 {

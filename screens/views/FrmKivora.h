@@ -31,6 +31,9 @@ public:
     // Sets the five column widths; the titles above the list follow them.
     void FlexGSettings();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void Form_Load();
     void Command1_Click();

@@ -1,0 +1,198 @@
+// The inquiry screens on generated books, each beside the raw query that feeds it, read with
+// Qt SQL and nothing else: the explorer's list of every note (10^5), the explorer opening its
+// tree of settlement days (10^6), and the payee-by-date cross table over a year of days (10^5).
+#include "BenchBooks.h"
+#include "Connection.h"
+#include "CrossTableModel.h"
+#include "FrmKvView.h"
+#include "NoteListModel.h"
+#include "ProgramValues.h"
+#include "ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QTreeView>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QDate Today(2026, 6, 1);
+
+QString book(qint64 n)
+{
+    return BenchBooks::book(QStringLiteral("views"), n, Today);
+}
+
+// A book whose notes all fall due within the year from Today: one cross-table column a day.
+QString yearBook(qint64 n)
+{
+    static QString dir;
+    if (dir.isEmpty()) {
+        dir = BenchBooks::book(QStringLiteral("views-year"), n, Today);
+        Connection c;
+        c.open(dir);
+        c.exec(
+            QStringLiteral("UPDATE SiteTbl SET TKDate = date(?, '+' || (rowid % 365) || ' days')"),
+            {Today.toString(Qt::ISODate)});
+    }
+    return dir;
+}
+
+// Reads every row and column of a statement, as any reader of it must.
+qint64 readAll(const Connection &c, const QString &sql, const QVariantList &values, int columns)
+{
+    QSqlQuery q = c.exec(sql, values);
+    qint64 rows = 0;
+    while (q.next()) {
+        for (int i = 0; i < columns; ++i)
+            benchmark::DoNotOptimize(q.value(i));
+        ++rows;
+    }
+    return rows;
+}
+
+void BM_ExplorerList(benchmark::State &state)
+{
+    Connection c;
+    c.open(book(state.range(0)));
+    NoteListModel list;
+    for (auto _ : state) {
+        list.load(c, NoteListModel::selectList(), {});
+        benchmark::DoNotOptimize(list.total());
+    }
+    state.SetItemsProcessed(state.iterations() * list.noteCount());
+}
+
+// The same, with the list shown and painted in a view as the explorer has it.
+void BM_ExplorerListInView(benchmark::State &state)
+{
+    Connection c;
+    c.open(book(state.range(0)));
+    NoteListModel list;
+    QTreeView view;
+    view.setUniformRowHeights(true);
+    view.setRootIsDecorated(false);
+    view.setModel(&list);
+    view.resize(800, 600);
+    view.show();
+    for (auto _ : state) {
+        list.load(c, NoteListModel::selectList(), {});
+        view.viewport()->repaint();
+    }
+    state.SetItemsProcessed(state.iterations() * list.noteCount());
+}
+
+void BM_Raw_ExplorerList(benchmark::State &state)
+{
+    Connection c;
+    c.open(book(state.range(0)));
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = readAll(c, NoteListModel::selectList(), {}, NoteListModel::ColumnCount);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// Opening the explorer: its lists of payees and banks and the tree of every settlement day.
+void BM_ExplorerOpen(benchmark::State &state)
+{
+    Module1::GDirPath = book(state.range(0));
+    ScriptedDialogs dialogs;
+    for (auto _ : state) {
+        FrmKvView explorer;
+        benchmark::DoNotOptimize(explorer.list().rowCount());
+    }
+}
+
+// The grouped query of settlement days with their sums, as an engine without a covering index
+// on the day would have to run it.
+void BM_Raw_TreeGroup(benchmark::State &state)
+{
+    Connection c;
+    c.open(book(state.range(0)));
+    qint64 days = 0;
+    for (auto _ : state)
+        days = readAll(c,
+                       QStringLiteral("SELECT TKDate, Sum(TKingaku) AS TKSum FROM SiteTbl "
+                                      "GROUP BY TKDate"),
+                       {}, 2);
+    state.counters["days"] = double(days);
+}
+
+// The days alone, straight from the index: what the tree itself asks for.
+void BM_Raw_TreeDays(benchmark::State &state)
+{
+    Connection c;
+    c.open(book(state.range(0)));
+    qint64 days = 0;
+    for (auto _ : state)
+        days = readAll(c, QStringLiteral("SELECT TKDate FROM SiteTbl GROUP BY TKDate"), {}, 1);
+    state.counters["days"] = double(days);
+}
+
+void BM_CrossTable(benchmark::State &state)
+{
+    Connection c;
+    c.open(yearBook(state.range(0)));
+    CrossTableModel table;
+    for (auto _ : state)
+        table.load(c, Today, std::nullopt);
+    state.counters["payees"] = table.payeeCount();
+    state.counters["days"] = table.dayCount();
+}
+
+void BM_Raw_CrossGroup(benchmark::State &state)
+{
+    Connection c;
+    c.open(yearBook(state.range(0)));
+    qint64 groups = 0;
+    for (auto _ : state)
+        groups = readAll(c, CrossTableModel::statement(false),
+                         CrossTableModel::values(Today, std::nullopt), 3);
+    state.counters["groups"] = double(groups);
+}
+
+void BM_CrossTableKeiri(benchmark::State &state)
+{
+    Connection c;
+    c.open(yearBook(state.range(0)));
+    CrossTableModel table;
+    for (auto _ : state)
+        table.load(c, Today, QStringLiteral("3"));
+    state.counters["payees"] = table.payeeCount();
+}
+
+void BM_Raw_CrossGroupKeiri(benchmark::State &state)
+{
+    Connection c;
+    c.open(yearBook(state.range(0)));
+    for (auto _ : state)
+        readAll(c, CrossTableModel::statement(true),
+                CrossTableModel::values(Today, QStringLiteral("3")), 3);
+}
+
+} // namespace
+
+BENCHMARK(BM_ExplorerList)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplorerListInView)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Raw_ExplorerList)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplorerOpen)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Raw_TreeGroup)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Raw_TreeDays)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrossTable)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Raw_CrossGroup)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrossTableKeiri)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Raw_CrossGroupKeiri)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,382 @@
+// Today's settlement screen on a small company: the day's list, its colours and totals for
+// mixed, all-settled, none-settled and empty days and for one bank; a state set by hand; the
+// entry frame; printing; and failures of the database.
+#include "DropDownList.h"
+#include "FrmKivora.h"
+#include "ProgramValues.h"
+#include "ScreenRegistry.h"
+#include "ScriptedDialogs.h"
+#include "SettlementModel.h"
+#include "ViewsFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QDateEdit>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+const QString Screen = QStringLiteral("FrmKivora");
+const QDate T = QDate::currentDate();
+
+void fillCompany(ViewsFixture &c)
+{
+    c.addSupplier(QStringLiteral("1001"), QStringLiteral("株式会社 北辰鋼材"));
+    c.addSupplier(QStringLiteral("01"), QStringLiteral("有限会社 青葉精工"));
+    c.addBank(QStringLiteral("01"), QStringLiteral("みなと銀行"));
+    c.addBank(QStringLiteral("1"), QStringLiteral("東都信用金庫"));
+    c.addBank(QStringLiteral("3"), QStringLiteral("St. Mary's 銀行"));
+    c.addCode(QStringLiteral("Kbn3"), QStringLiteral("3"), QStringLiteral("書換え"));
+    auto note = [&c](const QString &no, int due, const QString &bank, const QString &payee,
+                     double amount, const QString &state) {
+        ViewsFixture::Note n;
+        n.number = no;
+        n.due = T.addDays(due);
+        n.bank = bank;
+        n.payee = payee;
+        n.amount = amount;
+        n.state = state;
+        c.addNote(n);
+    };
+    note("K01", 0, "01", "1001", 100000, "2");
+    note("K02", 0, "3", "01", 250000, "1");
+    note("K03", 0, "01", "1001", 1500000, "1");
+    note("K04", 1, "1", "1001", 50000, "2");
+    note("K05", 1, "01", "01", 70000, "2");
+    note("K06", 2, "1", "01", 30000, "1");
+    note("K07", 2, "01", "1001", 40000, "3");
+    note("K08", -1, "01", "1001", 999000, "1");
+}
+
+} // namespace
+
+class tst_FrmKivora : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void display_data();
+    void display();
+    void stateChange();
+    void entryFrameCancelled();
+    void noteGoneMeanwhile();
+    void printsDayLastShown();
+    void noBanks();
+    void databaseFailure();
+    void failedWriteChangesNothing();
+
+private:
+    FrmKivora *open();
+    template <class T> T *child(const char *name) const
+    {
+        return m_screen->findChild<T *>(QLatin1String(name));
+    }
+    QStringList numbers() const;
+    void show(int day, const QString &bank = {});
+    void assertTotals(const QString &open, const QString &settled);
+
+    std::unique_ptr<ViewsFixture> m_company;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    FrmKivora *m_screen = nullptr;
+};
+
+void tst_FrmKivora::initTestCase()
+{
+    ScreenRegistry::instance().setEndHandler([](int) {});
+    ScreenRegistry::instance().registerScreen<FrmKivora>(Screen);
+    PreviewStandIn::install();
+}
+
+void tst_FrmKivora::init()
+{
+    m_company = std::make_unique<ViewsFixture>();
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_screen = nullptr;
+}
+
+void tst_FrmKivora::cleanup()
+{
+    ScreenRegistry::instance().unload(Screen);
+    PreviewStandIn::reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_dialogs.reset();
+    QFile::setPermissions(m_company->fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    m_company.reset();
+}
+
+FrmKivora *tst_FrmKivora::open()
+{
+    m_screen = qobject_cast<FrmKivora *>(ScreenRegistry::instance().show(Screen));
+    if (m_screen)
+        new QAbstractItemModelTester(child<QTableView>("HFGrid1")->model(),
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                     m_screen);
+    return m_screen;
+}
+
+QStringList tst_FrmKivora::numbers() const
+{
+    QStringList out;
+    for (int r = 0; r < m_screen->list().noteCount(); ++r)
+        out.append(m_screen->list().text(r, SettlementModel::Number));
+    return out;
+}
+
+void tst_FrmKivora::show(int day, const QString &bank)
+{
+    child<QDateEdit>("DTPicker1")->setDate(T.addDays(day));
+    auto *banks = child<DropDownList>("Combo1");
+    int entry = 0;
+    for (int i = 1; i < banks->ListCount(); ++i) {
+        if (banks->List(i) == bank)
+            entry = i;
+    }
+    banks->setListIndex(entry);
+    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+}
+
+void tst_FrmKivora::assertTotals(const QString &open, const QString &settled)
+{
+    QCOMPARE(child<QLabel>("Label7")->text(), open);
+    QCOMPARE(child<QLabel>("Label8")->text(), settled);
+}
+
+void tst_FrmKivora::display_data()
+{
+    QTest::addColumn<int>("day");
+    QTest::addColumn<QString>("bank"); // empty: "<銀行全部>"
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QList<bool>>("settled");
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("settledTotal");
+
+    QTest::newRow("mixed day, every bank") << 0 << "" << QStringList{"K02", "K01", "K03"}
+                                           << QList<bool>{false, true, false} << "1,750,000"
+                                           << "100,000";
+    QTest::newRow("one bank") << 0 << "みなと銀行" << QStringList{"K01", "K03"}
+                              << QList<bool>{true, false} << "1,500,000"
+                              << "100,000";
+    QTest::newRow("bank name with apostrophe")
+        << 0 << "St. Mary's 銀行" << QStringList{"K02"} << QList<bool>{false} << "250,000"
+        << "";
+    QTest::newRow("every note settled")
+        << 1 << "" << QStringList{"K05", "K04"} << QList<bool>{true, true} << ""
+        << "120,000";
+    QTest::newRow("no note settled")
+        << 2 << "" << QStringList{"K07", "K06"} << QList<bool>{false, false} << "70,000"
+        << "";
+    QTest::newRow("empty day") << 3 << "" << QStringList{} << QList<bool>{} << "0"
+                               << "0";
+    QTest::newRow("bank without notes that day")
+        << 1 << "St. Mary's 銀行" << QStringList{} << QList<bool>{} << "0"
+        << "0";
+}
+
+void tst_FrmKivora::display()
+{
+    QFETCH(int, day);
+    QFETCH(QString, bank);
+    QFETCH(QStringList, numbers);
+    QFETCH(QList<bool>, settled);
+    QFETCH(QString, open);
+    QFETCH(QString, settledTotal);
+
+    fillCompany(*m_company);
+    QVERIFY(this->open());
+    show(day, bank);
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(this->numbers(), numbers);
+    const QAbstractItemModel *model = child<QTableView>("HFGrid1")->model();
+    for (int r = 0; r < numbers.size(); ++r) {
+        for (int c = 0; c < SettlementModel::ColumnCount; ++c) {
+            const QVariant background = model->index(r, c).data(Qt::BackgroundRole);
+            QCOMPARE(background.isValid(), settled.at(r));
+            if (settled.at(r))
+                QCOMPARE(background.value<QColor>(), QColor(192, 255, 192));
+        }
+        QCOMPARE(model->index(r, SettlementModel::DueDate).data().toString(),
+                 T.addDays(day).toString(QStringLiteral("yyyy/MM/dd")));
+    }
+    assertTotals(open, settledTotal);
+    QCOMPARE(Module1::GKDate, T.addDays(day).toString(QStringLiteral("yyyy/MM/dd")));
+}
+
+void tst_FrmKivora::stateChange()
+{
+    fillCompany(*m_company);
+    QVERIFY(open());
+    // Opening shows today, every bank.
+    QCOMPARE(numbers(), (QStringList{"K02", "K01", "K03"}));
+    assertTotals("1,750,000", "100,000");
+    QCOMPARE(m_screen->list().text(2, SettlementModel::Amount), QStringLiteral("1,500,000"));
+    QCOMPARE(m_screen->list().text(2, SettlementModel::State), QStringLiteral("未決済"));
+
+    auto *grid = child<QTableView>("HFGrid1");
+    doubleClickCell(grid, 2, SettlementModel::Payee);
+    QVERIFY(child<QGroupBox>("Frame2")->isVisible());
+    QVERIFY(!child<QPushButton>("Command5")->isVisible());
+    QVERIFY(!child<QPushButton>("Command2")->isVisible());
+    QCOMPARE(child<QLabel>("Label2")->text(), QStringLiteral("K03"));
+    QCOMPARE(child<QLabel>("Label3")->text(), QStringLiteral("株式会社 北辰鋼材"));
+    QCOMPARE(child<QLabel>("Label4")->text(), QStringLiteral("1,500,000"));
+    auto *states = child<DropDownList>("Combo2");
+    QCOMPARE(states->List(states->ListIndex()), QStringLiteral("未決済"));
+
+    // Settled by hand: one note's state, green at once, both totals moved by its amount.
+    states->setListIndex(entryOf(states, QStringLiteral("2")));
+    QTest::mouseClick(child<QPushButton>("Command3"), Qt::LeftButton);
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(m_company->rows(QStringLiteral("SELECT TNo, TCond FROM SiteTbl ORDER BY TNo")),
+             (QList<QVariantList>{{"K01", "2"},
+                                  {"K02", "1"},
+                                  {"K03", "2"},
+                                  {"K04", "2"},
+                                  {"K05", "2"},
+                                  {"K06", "1"},
+                                  {"K07", "3"},
+                                  {"K08", "1"}}));
+    QVERIFY(!child<QGroupBox>("Frame2")->isVisible());
+    QVERIFY(child<QPushButton>("Command5")->isVisible());
+    QVERIFY(child<QPushButton>("Command2")->isVisible());
+    QVERIFY(m_screen->list().isSettled(numbers().indexOf("K03")));
+    assertTotals("250,000", "1,600,000");
+
+    // And back: both undone.
+    doubleClickCell(grid, numbers().indexOf("K03"), SettlementModel::Number);
+    QCOMPARE(states->List(states->ListIndex()), QStringLiteral("決済済み"));
+    states->setListIndex(entryOf(states, QStringLiteral("1")));
+    QTest::mouseClick(child<QPushButton>("Command3"), Qt::LeftButton);
+    QCOMPARE(m_company->scalar(QStringLiteral("SELECT TCond FROM SiteTbl WHERE TNo = 'K03'")),
+             QVariant("1"));
+    QVERIFY(!m_screen->list().isSettled(numbers().indexOf("K03")));
+    assertTotals("1,750,000", "100,000");
+}
+
+void tst_FrmKivora::entryFrameCancelled()
+{
+    fillCompany(*m_company);
+    QVERIFY(open());
+    const auto before = m_company->rows(QStringLiteral("SELECT * FROM SiteTbl ORDER BY rowid"));
+    auto *grid = child<QTableView>("HFGrid1");
+    // Enter on a row opens the frame as a double-click does.
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    QTest::keyClick(grid, Qt::Key_Return);
+    QVERIFY(child<QGroupBox>("Frame2")->isVisible());
+    QCOMPARE(child<QLabel>("Label2")->text(), QStringLiteral("K01"));
+    auto *states = child<DropDownList>("Combo2");
+    states->setListIndex(entryOf(states, QStringLiteral("3")));
+    QTest::mouseClick(child<QPushButton>("Command4"), Qt::LeftButton);
+    QVERIFY(!child<QGroupBox>("Frame2")->isVisible());
+    QVERIFY(child<QPushButton>("Command5")->isVisible());
+    QVERIFY(child<QPushButton>("Command2")->isVisible());
+    for (const char *label : {"Label2", "Label3", "Label4"})
+        QVERIFY(child<QLabel>(label)->text().isEmpty());
+    QCOMPARE(m_company->rows(QStringLiteral("SELECT * FROM SiteTbl ORDER BY rowid")), before);
+
+    // On an empty list a double-click opens nothing.
+    show(3);
+    doubleClickCell(grid, 0, 0);
+    QVERIFY(!child<QGroupBox>("Frame2")->isVisible());
+    QVERIFY(child<QPushButton>("Command5")->isVisible());
+}
+
+void tst_FrmKivora::noteGoneMeanwhile()
+{
+    fillCompany(*m_company);
+    QVERIFY(open());
+    doubleClickCell(child<QTableView>("HFGrid1"), 2, 0);
+    QCOMPARE(child<QLabel>("Label2")->text(), QStringLiteral("K03"));
+    m_company->exec(QStringLiteral("DELETE FROM SiteTbl WHERE TNo = 'K03'"));
+    auto *states = child<DropDownList>("Combo2");
+    states->setListIndex(entryOf(states, QStringLiteral("2")));
+    QTest::mouseClick(child<QPushButton>("Command3"), Qt::LeftButton);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY2(m_dialogs->messages.first().text.contains(QStringLiteral("「K03」")),
+             qPrintable(m_dialogs->messages.first().text));
+    QCOMPARE(m_dialogs->messages.first().icon, MsgIcon::Critical);
+    // No other note took the state; the list shows the day as it now is.
+    QCOMPARE(m_company->scalar(QStringLiteral("SELECT count(*) FROM SiteTbl WHERE TCond = '2'")),
+             QVariant(3));
+    QCOMPARE(numbers(), (QStringList{"K02", "K01"}));
+}
+
+void tst_FrmKivora::printsDayLastShown()
+{
+    fillCompany(*m_company);
+    QVERIFY(open());
+    show(1, QStringLiteral("みなと銀行"));
+    // Changed but not shown: the report keeps the day last shown.
+    child<QDateEdit>("DTPicker1")->setDate(T.addDays(2));
+    QTest::mouseClick(child<QPushButton>("Command5"), Qt::LeftButton);
+    QCOMPARE(PreviewStandIn::requests().size(), 1);
+    QCOMPARE(PreviewStandIn::requests().first().mode, QStringLiteral("11"));
+    QCOMPARE(PreviewStandIn::requests().first().kDate,
+             T.addDays(1).toString(QStringLiteral("yyyy/MM/dd")));
+    QCOMPARE(numbers(), QStringList{"K05"});
+}
+
+void tst_FrmKivora::noBanks()
+{
+    fillCompany(*m_company);
+    m_company->exec(QStringLiteral("DELETE FROM kbn6"));
+    QVERIFY(open());
+    // No banks, no entries (not even "all"); the list shows the day's notes of every bank.
+    QCOMPARE(child<DropDownList>("Combo1")->ListCount(), 0);
+    QCOMPARE(numbers().size(), 3);
+    QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+void tst_FrmKivora::databaseFailure()
+{
+    fillCompany(*m_company);
+    QVERIFY(open());
+    QVERIFY(m_company->pullDatabase());
+    show(1);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("警告"));
+    QCOMPARE(m_dialogs->messages.first().icon, MsgIcon::Critical);
+    QVERIFY2(m_dialogs->messages.first().text.contains(m_company->fileName()),
+             qPrintable(m_dialogs->messages.first().text));
+    // The screen as it was: today's list and totals, and the report still on today.
+    QCOMPARE(numbers(), (QStringList{"K02", "K01", "K03"}));
+    assertTotals("1,750,000", "100,000");
+    QCOMPARE(Module1::GKDate, T.toString(QStringLiteral("yyyy/MM/dd")));
+
+    QVERIFY(m_company->restoreDatabase());
+    show(1);
+    QCOMPARE(numbers(), (QStringList{"K05", "K04"}));
+}
+
+void tst_FrmKivora::failedWriteChangesNothing()
+{
+    fillCompany(*m_company);
+    QVERIFY(open());
+    const auto before = m_company->rows(QStringLiteral("SELECT * FROM SiteTbl ORDER BY rowid"));
+    doubleClickCell(child<QTableView>("HFGrid1"), 2, 0);
+    QVERIFY(QFile::setPermissions(m_company->fileName(), QFile::ReadOwner | QFile::ReadGroup));
+    auto *states = child<DropDownList>("Combo2");
+    states->setListIndex(entryOf(states, QStringLiteral("2")));
+    QTest::mouseClick(child<QPushButton>("Command3"), Qt::LeftButton);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().icon, MsgIcon::Critical);
+    QCOMPARE(m_company->rows(QStringLiteral("SELECT * FROM SiteTbl ORDER BY rowid")), before);
+    QVERIFY(!Module1::GKivora);
+    // The entry is still open, to try again once the file can be written.
+    QVERIFY(child<QGroupBox>("Frame2")->isVisible());
+    assertTotals("1,750,000", "100,000");
+    QVERIFY(QFile::setPermissions(m_company->fileName(), QFile::ReadOwner | QFile::WriteOwner));
+    QTest::mouseClick(child<QPushButton>("Command3"), Qt::LeftButton);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    assertTotals("250,000", "1,600,000");
+}
+
+QTEST_MAIN(tst_FrmKivora)
+#include "tst_frmkivora.moc"

@@ -1,0 +1,263 @@
+// The payee-by-date list on a small company: the cross table's columns, cells and subtotals
+// on opening and for one accounting category from a chosen day, printing, and failures.
+#include "CrossTableModel.h"
+#include "DropDownList.h"
+#include "FrmKVKeikaku.h"
+#include "ProgramValues.h"
+#include "ScreenRegistry.h"
+#include "ScriptedDialogs.h"
+#include "ViewsFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+const QString Screen = QStringLiteral("FrmKVKeikaku");
+const QDate T = QDate::currentDate();
+
+QString day(int offset)
+{
+    return T.addDays(offset).toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+void fillCompany(ViewsFixture &c)
+{
+    c.addSupplier(QStringLiteral("1001"), QStringLiteral("北辰鋼材"));
+    c.addSupplier(QStringLiteral("01"), QStringLiteral("青葉精工"));
+    c.addSupplier(QStringLiteral("1"), QStringLiteral("三ツ星機械"));
+    c.addBank(QStringLiteral("01"), QStringLiteral("みなと銀行"));
+    c.addCode(QStringLiteral("Kbn4"), QStringLiteral("5"), QStringLiteral("一般経費"));
+    c.addCode(QStringLiteral("Kbn4"), QStringLiteral("05"), QStringLiteral("特別経費"));
+    c.addCode(QStringLiteral("Kbn4"), QStringLiteral("K'3"), QStringLiteral("試験's"));
+    auto note = [&c](const QString &no, int due, const QString &payee, double amount,
+                     const QString &keiri, const QString &state = QStringLiteral("1")) {
+        ViewsFixture::Note n;
+        n.number = no;
+        n.due = T.addDays(due);
+        n.bank = QStringLiteral("01");
+        n.payee = payee;
+        n.amount = amount;
+        n.keiri = keiri;
+        n.state = state;
+        c.addNote(n);
+    };
+    note("P1", -1, "1001", 1000000, "5", "2");
+    note("P2", 0, "1001", 1500000, "5", "2");
+    note("P3", 7, "1001", 250000, "05");
+    note("P4", 7, "01", 300000, "5");
+    note("P5", 14, "01", 0, "5");
+    note("P6", 14, "1", 80000, "K'3");
+    note("P7", 7, "1001", 50000, "5");
+}
+
+} // namespace
+
+class tst_FrmKVKeikaku : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void table_data();
+    void table();
+    void printsTheChoice();
+    void noCategories();
+    void databaseFailure();
+
+private:
+    FrmKVKeikaku *open();
+    template <class T> T *child(const char *name) const
+    {
+        return m_screen->findChild<T *>(QLatin1String(name));
+    }
+    QStringList headings() const;
+    QList<QStringList> rows() const;
+    void display(const QString &keiri, int start);
+
+    std::unique_ptr<ViewsFixture> m_company;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    FrmKVKeikaku *m_screen = nullptr;
+};
+
+void tst_FrmKVKeikaku::initTestCase()
+{
+    ScreenRegistry::instance().setEndHandler([](int) {});
+    ScreenRegistry::instance().registerScreen<FrmKVKeikaku>(Screen);
+    PreviewStandIn::install();
+}
+
+void tst_FrmKVKeikaku::init()
+{
+    m_company = std::make_unique<ViewsFixture>();
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_screen = nullptr;
+}
+
+void tst_FrmKVKeikaku::cleanup()
+{
+    ScreenRegistry::instance().unload(Screen);
+    PreviewStandIn::reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_dialogs.reset();
+    m_company.reset();
+}
+
+FrmKVKeikaku *tst_FrmKVKeikaku::open()
+{
+    m_screen = qobject_cast<FrmKVKeikaku *>(ScreenRegistry::instance().show(Screen));
+    if (m_screen)
+        new QAbstractItemModelTester(child<QTableView>("DataGrid1")->model(),
+                                     QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                     m_screen);
+    return m_screen;
+}
+
+QStringList tst_FrmKVKeikaku::headings() const
+{
+    const QAbstractItemModel *model = child<QTableView>("DataGrid1")->model();
+    QStringList out;
+    for (int c = 0; c < model->columnCount(); ++c)
+        out.append(model->headerData(c, Qt::Horizontal).toString());
+    return out;
+}
+
+QList<QStringList> tst_FrmKVKeikaku::rows() const
+{
+    const QAbstractItemModel *model = child<QTableView>("DataGrid1")->model();
+    QList<QStringList> out;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells.append(model->index(r, c).data().toString());
+        out.append(cells);
+    }
+    return out;
+}
+
+void tst_FrmKVKeikaku::display(const QString &keiri, int start)
+{
+    auto *categories = child<DropDownList>("Combo1");
+    categories->setListIndex(entryOf(categories, keiri));
+    QCOMPARE(categories->ItemData(categories->ListIndex()).toString(), keiri);
+    child<QDateEdit>("DTPicker1")->setDate(T.addDays(start));
+    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+}
+
+void tst_FrmKVKeikaku::table_data()
+{
+    QTest::addColumn<QString>("keiri"); // empty: as opened, every category from today
+    QTest::addColumn<int>("start");
+    QTest::addColumn<QStringList>("headings");
+    QTest::addColumn<QList<QStringList>>("rows");
+
+    QTest::newRow("opening: every category from today")
+        << "" << 0 << QStringList{"振出先", "小計", day(0), day(7), day(14)}
+        << QList<QStringList>{{"三ツ星機械", "80,000", "", "", "80,000"},
+                              {"北辰鋼材", "1,800,000", "1,500,000", "300,000", ""},
+                              {"青葉精工", "300,000", "", "300,000", "0"}};
+    QTest::newRow("category 5 from yesterday")
+        << "5" << -1 << QStringList{"振出先", "小計", day(-1), day(0), day(7), day(14)}
+        << QList<QStringList>{{"北辰鋼材", "2,550,000", "1,000,000", "1,500,000", "50,000", ""},
+                              {"青葉精工", "300,000", "", "", "300,000", "0"}};
+    QTest::newRow("category 05 is not 5") << "05" << 0 << QStringList{"振出先", "小計", day(7)}
+                                          << QList<QStringList>{{"北辰鋼材", "250,000", "250,000"}};
+    QTest::newRow("category code with apostrophe")
+        << "K'3" << 0 << QStringList{"振出先", "小計", day(14)}
+        << QList<QStringList>{{"三ツ星機械", "80,000", "80,000"}};
+    QTest::newRow("nothing due from the day on")
+        << "5" << 30 << QStringList{"振出先", "小計"} << QList<QStringList>{};
+}
+
+void tst_FrmKVKeikaku::table()
+{
+    QFETCH(QString, keiri);
+    QFETCH(int, start);
+    QFETCH(QStringList, headings);
+    QFETCH(QList<QStringList>, rows);
+
+    fillCompany(*m_company);
+    QVERIFY(open());
+    if (!keiri.isEmpty()) {
+        display(keiri, start);
+        QCOMPARE(Module1::GKeiri, keiri);
+    }
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(this->headings(), headings);
+    QCOMPARE(this->rows(), rows);
+
+    // Amounts right-aligned, the payee left; the amount columns no narrower than 950 twips.
+    const QAbstractItemModel *model = child<QTableView>("DataGrid1")->model();
+    const QHeaderView *header = child<QTableView>("DataGrid1")->horizontalHeader();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const auto align =
+            model->headerData(c, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>();
+        QCOMPARE(bool(align & Qt::AlignRight), c > 0);
+        if (c > 0)
+            QVERIFY(header->sectionSize(c) >= 950 / 15);
+    }
+}
+
+void tst_FrmKVKeikaku::printsTheChoice()
+{
+    fillCompany(*m_company);
+    QVERIFY(open());
+    const QList<QStringList> shown = rows();
+    auto *categories = child<DropDownList>("Combo1");
+    categories->setListIndex(entryOf(categories, QStringLiteral("05")));
+    child<QDateEdit>("DTPicker1")->setDate(T.addDays(3));
+    QTest::mouseClick(child<QPushButton>("Command2"), Qt::LeftButton);
+    QCOMPARE(PreviewStandIn::requests().size(), 1);
+    const PreviewStandIn::Request printed = PreviewStandIn::requests().first();
+    QCOMPARE(printed.mode, QStringLiteral("12"));
+    QCOMPARE(printed.keiri, QStringLiteral("05"));
+    QCOMPARE(printed.kDate, day(3));
+    // The grid still shows what it showed.
+    QCOMPARE(rows(), shown);
+}
+
+void tst_FrmKVKeikaku::noCategories()
+{
+    fillCompany(*m_company);
+    m_company->exec(QStringLiteral("DELETE FROM Kbn4"));
+    QVERIFY(open());
+    QCOMPARE(rows().size(), 3); // opening shows every category all the same
+    const QList<QStringList> shown = rows();
+    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("Command2"), Qt::LeftButton);
+    QCOMPARE(m_dialogs->messages.size(), 2);
+    for (const MessageBoxRequest &m : std::as_const(m_dialogs->messages))
+        QCOMPARE(m, (MessageBoxRequest{QStringLiteral("経理区分が登録されていません。"
+                                                      "区分の画面で経理区分を登録してください。"),
+                                       QStringLiteral("警告"), MsgIcon::Critical, MsgButtons::Ok}));
+    QCOMPARE(rows(), shown);
+    QVERIFY(PreviewStandIn::requests().isEmpty());
+}
+
+void tst_FrmKVKeikaku::databaseFailure()
+{
+    fillCompany(*m_company);
+    QVERIFY(open());
+    const QList<QStringList> shown = rows();
+    QVERIFY(m_company->pullDatabase());
+    display(QStringLiteral("5"), -1);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("警告"));
+    QCOMPARE(m_dialogs->messages.first().icon, MsgIcon::Critical);
+    QVERIFY2(m_dialogs->messages.first().text.contains(m_company->fileName()),
+             qPrintable(m_dialogs->messages.first().text));
+    QCOMPARE(rows(), shown);
+
+    QVERIFY(m_company->restoreDatabase());
+    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+    QCOMPARE(rows().size(), 2);
+}
+
+QTEST_MAIN(tst_FrmKVKeikaku)
+#include "tst_frmkvkeikaku.moc"

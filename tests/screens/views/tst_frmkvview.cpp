@@ -1,0 +1,497 @@
+// The note explorer on a small company: the filters as one table of choices and results, the
+// tree and its node clicks, the date pickers, the print table, and failures of the database.
+#include "Connection.h"
+#include "DropDownList.h"
+#include "FrmKvView.h"
+#include "NoteListModel.h"
+#include "ProgramValues.h"
+#include "ScreenRegistry.h"
+#include "ScriptedDialogs.h"
+#include "ViewsFixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace {
+
+const QDate D(2031, 5, 10);
+const QString Screen = QStringLiteral("FrmKvView");
+
+QString day(int offset)
+{
+    return D.addDays(offset).toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+void fillCompany(ViewsFixture &c)
+{
+    c.addSupplier(QStringLiteral("1001"), QStringLiteral("株式会社 北辰鋼材"));
+    c.addSupplier(QStringLiteral("01"), QStringLiteral("有限会社 青葉精工"));
+    c.addSupplier(QStringLiteral("1"), QStringLiteral("株式会社 三ツ星機械"));
+    c.addSupplier(QStringLiteral("A'1"), QStringLiteral("オブライエン's 商会"));
+    c.addSupplier(QStringLiteral("a"), QStringLiteral("小文字商店"));
+    c.addSupplier(QStringLiteral("A"), QStringLiteral("大文字商店"));
+    c.addSupplier(QString(), QStringLiteral("名無し商店"));
+    c.addBank(QStringLiteral("01"), QStringLiteral("みなと銀行"));
+    c.addBank(QStringLiteral("1"), QStringLiteral("東都信用金庫"));
+    c.addBank(QStringLiteral("B'2"), QStringLiteral("さくら's 銀行"));
+    c.addCode(QStringLiteral("Kbn4"), QStringLiteral("5"), QStringLiteral("一般経費"));
+    c.addCode(QStringLiteral("Kbn4"), QStringLiteral("05"), QStringLiteral("特別経費"));
+    c.addCode(QStringLiteral("Kbn4"), QStringLiteral("K'3"), QStringLiteral("試験's"));
+
+    using N = ViewsFixture::Note;
+    auto note = [&c](const QString &no, QVariant due, const QString &bank, QVariant payee,
+                     double amount) {
+        N n;
+        n.number = no;
+        n.due = due;
+        n.bank = bank;
+        n.payee = payee;
+        n.amount = amount;
+        return n;
+    };
+    N n01 = note("N01", D, "01", "1001", 100000);
+    n01.keiri = "5";
+    n01.remarks = "3月分";
+    N n02 = note("N02", D, "1", "01", 200000);
+    n02.kind = "2";
+    n02.state = "2";
+    n02.keiri = "05";
+    N n03 = note("N03", D.addDays(1), "01", "1", 300000);
+    n03.keiri = "5";
+    N n04 = note("N04", D.addDays(5), "B'2", "A'1", 400000);
+    n04.keiri = "K'3";
+    N n05 = note("N05", D.addDays(10), "1", "1001", 500000);
+    n05.state = "2";
+    n05.keiri = "5";
+    N n06 = note("N06", D.addDays(-3), "01", "1001", 600000);
+    n06.keiri = "5";
+    for (const N &n :
+         {n01, n02, n03, n04, n05, n06, note("N07", D.addDays(2), "01", "a", 70000),
+          note("N08", D.addDays(2), "01", QVariant(), 80000),
+          note("N09", D.addDays(3), "01", QString(""), 90000),
+          note("N10", D.addDays(4), "01", "A", 11000), note("N11", QVariant(), "01", "1001", 12000),
+          note("N12", D.addDays(20), "01", "1001", 0)})
+        c.addNote(n);
+}
+
+} // namespace
+
+class tst_FrmKvView : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void filters_data();
+    void filters();
+    void tree();
+    void emptyBook();
+    void nodeClicks();
+    void pickers();
+    void printTable();
+    void printFailureKeepsLastRows();
+    void databaseFailure();
+    void stoppedReadingKeepsList();
+
+private:
+    FrmKvView *open();
+    QStringList listedNumbers() const;
+    QStringList row(int r) const;
+    void clickNode(const QString &text);
+
+    std::unique_ptr<ViewsFixture> m_company;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    FrmKvView *m_screen = nullptr;
+};
+
+void tst_FrmKvView::initTestCase()
+{
+    ScreenRegistry::instance().setEndHandler([](int) {});
+    ScreenRegistry::instance().registerScreen<FrmKvView>(Screen);
+    PreviewStandIn::install();
+}
+
+void tst_FrmKvView::init()
+{
+    m_company = std::make_unique<ViewsFixture>();
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_screen = nullptr;
+}
+
+void tst_FrmKvView::cleanup()
+{
+    ScreenRegistry::instance().unload(Screen);
+    PreviewStandIn::reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_dialogs.reset();
+    m_company.reset();
+}
+
+FrmKvView *tst_FrmKvView::open()
+{
+    m_screen = qobject_cast<FrmKvView *>(ScreenRegistry::instance().show(Screen));
+    if (m_screen) {
+        auto *list = m_screen->findChild<QTreeView *>(QStringLiteral("ListView1"));
+        new QAbstractItemModelTester(
+            list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, m_screen);
+    }
+    return m_screen;
+}
+
+QStringList tst_FrmKvView::listedNumbers() const
+{
+    QStringList numbers;
+    for (int r = 0; r < m_screen->list().noteCount(); ++r)
+        numbers.append(m_screen->list().text(r, NoteListModel::Number));
+    return numbers;
+}
+
+QStringList tst_FrmKvView::row(int r) const
+{
+    QStringList texts;
+    for (int c = 0; c < NoteListModel::ColumnCount; ++c)
+        texts.append(m_screen->list().text(r, c));
+    return texts;
+}
+
+void tst_FrmKvView::clickNode(const QString &text)
+{
+    auto *tree = m_screen->findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+    const QList<QTreeWidgetItem *> found =
+        tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    tree->scrollToItem(found.first());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(found.first()).center());
+}
+
+void tst_FrmKvView::filters_data()
+{
+    QTest::addColumn<QVariant>("payee"); // invalid: "<振出先全部>"
+    QTest::addColumn<QVariant>("bank");  // invalid: "<銀行全部>"
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("category"); // Combo2 entry
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QString>("total");
+
+    const QVariant all;
+    const QVariant t1001("1001");
+    QTest::newRow("000 one day means from that day on")
+        << all << all << 0 << 0 << 0 << ""
+        << "000"
+        << QStringList{"N01", "N02", "N03", "N07", "N08", "N09", "N10", "N04", "N05", "N12"}
+        << "1,751,000";
+    QTest::newRow("001 between, both days included")
+        << all << all << 0 << 2 << 0 << ""
+        << "001" << QStringList{"N01", "N02", "N03", "N07", "N08"} << "750,000";
+    QTest::newRow("100 one payee") << t1001 << all << 0 << 0 << 0 << ""
+                                   << "100" << QStringList{"N01", "N05", "N12"} << "600,000";
+    QTest::newRow("101 one payee between") << t1001 << all << -3 << 0 << 0 << ""
+                                           << "101" << QStringList{"N06", "N01"} << "700,000";
+    QTest::newRow("payee 01 is not 1") << QVariant("01") << all << 0 << 0 << 0 << ""
+                                       << "100" << QStringList{"N02"} << "200,000";
+    QTest::newRow("payee 1 is not 01") << QVariant("1") << all << 0 << 0 << 0 << ""
+                                       << "100" << QStringList{"N03"} << "300,000";
+    QTest::newRow("payee a is not A") << QVariant("a") << all << 0 << 0 << 0 << ""
+                                      << "100" << QStringList{"N07"} << "70,000";
+    QTest::newRow("payee code with apostrophe") << QVariant("A'1") << all << 0 << 0 << 0 << ""
+                                                << "100" << QStringList{"N04"} << "400,000";
+    QTest::newRow("empty payee code finds empty and missing")
+        << QVariant("") << all << 0 << 0 << 0 << ""
+        << "100" << QStringList{"N08", "N09"} << "170,000";
+    QTest::newRow("010 one bank") << all << QVariant("1") << 0 << 0 << 0 << ""
+                                  << "010" << QStringList{"N02", "N05"} << "700,000";
+    QTest::newRow("011 one bank between") << all << QVariant("01") << 0 << 1 << 0 << ""
+                                          << "011" << QStringList{"N01", "N03"} << "400,000";
+    QTest::newRow("bank code with apostrophe") << all << QVariant("B'2") << 0 << 0 << 0 << ""
+                                               << "010" << QStringList{"N04"} << "400,000";
+    QTest::newRow("110 payee and bank") << t1001 << QVariant("1") << 0 << 0 << 0 << ""
+                                        << "110" << QStringList{"N05"} << "500,000";
+    QTest::newRow("111 payee, bank and days") << t1001 << QVariant("01") << -3 << 10 << 0 << ""
+                                              << "111" << QStringList{"N06", "N01"} << "700,000";
+    QTest::newRow("note kind 2") << all << all << 0 << 0 << 1 << "2"
+                                 << "000" << QStringList{"N02"} << "200,000";
+    QTest::newRow("state 2, settled") << all << all << 0 << 0 << 3 << "2"
+                                      << "000" << QStringList{"N02", "N05"} << "700,000";
+    QTest::newRow("category 05 is not 5") << all << all << 0 << 0 << 4 << "05"
+                                          << "000" << QStringList{"N02"} << "200,000";
+    QTest::newRow("category 5") << all << all << 0 << 0 << 4 << "5"
+                                << "000" << QStringList{"N01", "N03", "N05"} << "900,000";
+    QTest::newRow("category code with apostrophe") << all << all << 0 << 0 << 4 << "K'3"
+                                                   << "000" << QStringList{"N04"} << "400,000";
+    QTest::newRow("nothing found: no rows, no total row")
+        << QVariant("1") << QVariant("B'2") << 0 << 0 << 0 << ""
+        << "110" << QStringList{} << "";
+}
+
+void tst_FrmKvView::filters()
+{
+    QFETCH(QVariant, payee);
+    QFETCH(QVariant, bank);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(int, category);
+    QFETCH(QString, item);
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, total);
+
+    fillCompany(*m_company);
+    QVERIFY(open());
+    auto *comboF = m_screen->findChild<DropDownList *>(QStringLiteral("ComboF"));
+    auto *comboB = m_screen->findChild<DropDownList *>(QStringLiteral("ComboB"));
+    auto *combo2 = m_screen->findChild<DropDownList *>(QStringLiteral("Combo2"));
+    auto *combo1 = m_screen->findChild<DropDownList *>(QStringLiteral("Combo1"));
+    comboF->setListIndex(entryOf(comboF, payee));
+    comboB->setListIndex(entryOf(comboB, bank));
+    QCOMPARE(comboF->ItemData(comboF->ListIndex()), payee);
+    QCOMPARE(comboB->ItemData(comboB->ListIndex()), bank);
+    m_screen->findChild<QDateEdit *>(QStringLiteral("DTStart"))->setDate(D.addDays(start));
+    m_screen->findChild<QDateEdit *>(QStringLiteral("DTEnd"))->setDate(D.addDays(end));
+    combo2->setListIndex(category);
+    if (category > 0) {
+        combo1->setListIndex(entryOf(combo1, item));
+        QCOMPARE(combo1->ItemData(combo1->ListIndex()).toString(), item);
+    }
+    QTest::mouseClick(m_screen->findChild<QPushButton *>(QStringLiteral("cmdGo")), Qt::LeftButton);
+
+    QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+    QCOMPARE(m_screen->pattern(), pattern);
+    QCOMPARE(listedNumbers(), numbers);
+    const NoteListModel &list = m_screen->list();
+    QCOMPARE(list.rowCount(), numbers.isEmpty() ? 0 : numbers.size() + 1);
+    if (!numbers.isEmpty()) {
+        QCOMPARE(row(numbers.size()), (QStringList{"", "", "金額計", total, "", "", ""}));
+    }
+}
+
+void tst_FrmKvView::tree()
+{
+    fillCompany(*m_company);
+    QVERIFY(open());
+    QVERIFY(m_dialogs->messages.isEmpty());
+    auto *tree = m_screen->findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem *root = tree->topLevelItem(0);
+    QCOMPARE(root->text(0), QStringLiteral("支払手形"));
+    QStringList days;
+    for (int i = 0; i < root->childCount(); ++i) {
+        days.append(root->child(i)->text(0));
+        QVERIFY(!root->child(i)->icon(0).isNull());
+    }
+    // One node per settlement day, ascending; the note without a day has none.
+    QCOMPARE(days, (QStringList{day(-3), day(0), day(1), day(2), day(3), day(4), day(5), day(10),
+                                day(20)}));
+    QVERIFY(!root->icon(0).isNull());
+    QVERIFY(m_screen->list().rowCount() == 0); // nothing listed until asked
+}
+
+void tst_FrmKvView::emptyBook()
+{
+    m_company->addSupplier(QStringLiteral("1001"), QStringLiteral("株式会社 北辰鋼材"));
+    QVERIFY(open());
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first(),
+             (MessageBoxRequest{QStringLiteral("手形が1件も登録されていません。"),
+                                QStringLiteral("警告"), MsgIcon::Critical, MsgButtons::Ok}));
+    auto *tree = m_screen->findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+    QCOMPARE(tree->topLevelItemCount(), 1);
+    QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
+    // The screen stays open and usable.
+    QVERIFY(ScreenRegistry::instance().isLoaded(Screen));
+    QTest::mouseClick(m_screen->findChild<QPushButton *>(QStringLiteral("cmdGo")), Qt::LeftButton);
+    QCOMPARE(m_screen->list().rowCount(), 0);
+}
+
+void tst_FrmKvView::nodeClicks()
+{
+    fillCompany(*m_company);
+    QVERIFY(open());
+    auto *comboF = m_screen->findChild<DropDownList *>(QStringLiteral("ComboF"));
+    auto *comboB = m_screen->findChild<DropDownList *>(QStringLiteral("ComboB"));
+    auto *combo2 = m_screen->findChild<DropDownList *>(QStringLiteral("Combo2"));
+    auto *combo1 = m_screen->findChild<DropDownList *>(QStringLiteral("Combo1"));
+    auto *start = m_screen->findChild<QDateEdit *>(QStringLiteral("DTStart"));
+    auto *end = m_screen->findChild<QDateEdit *>(QStringLiteral("DTEnd"));
+    comboF->setListIndex(entryOf(comboF, QStringLiteral("1001")));
+    comboB->setListIndex(entryOf(comboB, QStringLiteral("01")));
+    combo2->setListIndex(4);
+    QVERIFY(combo1->ListCount() > 0);
+
+    // A day: that day's notes; both pickers on it; every filter back to "all".
+    clickNode(day(2));
+    QCOMPARE(listedNumbers(), (QStringList{"N07", "N08"}));
+    QCOMPARE(start->date(), D.addDays(2));
+    QCOMPARE(end->date(), D.addDays(2));
+    QCOMPARE(comboF->ListIndex(), 0);
+    QCOMPARE(comboB->ListIndex(), 0);
+    QCOMPARE(combo2->ListIndex(), 0);
+    QCOMPARE(combo1->ListCount(), 0);
+    QCOMPARE(row(0),
+             (QStringList{"2030/01/15", "N07", "小文字商店", "70,000", day(2), "みなと銀行", ""}));
+
+    // The root: every note, the one without a day last; both pickers on today.
+    clickNode(QStringLiteral("支払手形"));
+    QCOMPARE(listedNumbers(), (QStringList{"N06", "N01", "N02", "N03", "N07", "N08", "N09", "N10",
+                                           "N04", "N05", "N12", "N11"}));
+    QCOMPARE(row(12), (QStringList{"", "", "金額計", "2,363,000", "", "", ""}));
+    QCOMPARE(start->date(), QDate::currentDate());
+    QCOMPARE(end->date(), QDate::currentDate());
+
+    // A day whose notes add up to nothing: the total shows the empty text.
+    clickNode(day(20));
+    QCOMPARE(listedNumbers(), QStringList{"N12"});
+    QCOMPARE(row(1), (QStringList{"", "", "金額計", "", "", "", ""}));
+    QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+void tst_FrmKvView::pickers()
+{
+    fillCompany(*m_company);
+    QVERIFY(open());
+    auto *start = m_screen->findChild<QDateEdit *>(QStringLiteral("DTStart"));
+    auto *end = m_screen->findChild<QDateEdit *>(QStringLiteral("DTEnd"));
+    QCOMPARE(start->date(), QDate::currentDate());
+    QCOMPARE(end->date(), QDate::currentDate());
+
+    // A new start moves the end 335 days on.
+    start->setFocus();
+    start->setDate(QDate(2031, 1, 31));
+    QCOMPARE(end->date(), QDate(2032, 1, 1));
+
+    // An end before the start: the warning, and the list stays as it was.
+    clickNode(day(0));
+    const QStringList before = listedNumbers();
+    start->setDate(D.addDays(1));
+    end->setDate(D);
+    QTest::mouseClick(m_screen->findChild<QPushButton *>(QStringLiteral("cmdGo")), Qt::LeftButton);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first(),
+             (MessageBoxRequest{QStringLiteral("集計終了日が開始日より前の日付になっています。"),
+                                QStringLiteral("警告"), MsgIcon::Critical, MsgButtons::Ok}));
+    QCOMPARE(listedNumbers(), before);
+}
+
+void tst_FrmKvView::printTable()
+{
+    fillCompany(*m_company);
+    m_company->exec(QStringLiteral("INSERT INTO TMPTbl (F2) VALUES ('from an earlier print')"));
+    QVERIFY(open());
+    clickNode(day(0));
+    QTest::mouseClick(m_screen->findChild<QPushButton *>(QStringLiteral("cmdPrint")),
+                      Qt::LeftButton);
+    // One record per listed note, the list's texts exactly, in list order; no total row.
+    const auto printed = m_company->rows(QStringLiteral("SELECT * FROM TMPTbl ORDER BY rowid"));
+    QCOMPARE(printed.size(), 2);
+    QCOMPARE(printed.at(0), (QVariantList{"2030/01/15", "N01", "株式会社 北辰鋼材", "100,000",
+                                          day(0), "みなと銀行", "3月分"}));
+    QCOMPARE(printed.at(1), (QVariantList{"2030/01/15", "N02", "有限会社 青葉精工", "200,000",
+                                          day(0), "東都信用金庫", ""}));
+    QCOMPARE(PreviewStandIn::requests().size(), 1);
+    QCOMPARE(PreviewStandIn::requests().first().mode, QStringLiteral("9"));
+    PreviewStandIn::reset();
+
+    // An empty list prints an empty table.
+    auto *comboF = m_screen->findChild<DropDownList *>(QStringLiteral("ComboF"));
+    comboF->setListIndex(entryOf(comboF, QStringLiteral("A")));
+    m_screen->findChild<QDateEdit *>(QStringLiteral("DTStart"))->setDate(D.addDays(5));
+    QTest::mouseClick(m_screen->findChild<QPushButton *>(QStringLiteral("cmdGo")), Qt::LeftButton);
+    QCOMPARE(m_screen->list().rowCount(), 0);
+    QTest::mouseClick(m_screen->findChild<QPushButton *>(QStringLiteral("cmdPrint")),
+                      Qt::LeftButton);
+    QCOMPARE(m_company->scalar(QStringLiteral("SELECT count(*) FROM TMPTbl")).toInt(), 0);
+    QCOMPARE(PreviewStandIn::requests().size(), 1);
+    QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+void tst_FrmKvView::printFailureKeepsLastRows()
+{
+    fillCompany(*m_company);
+    QVERIFY(open());
+    clickNode(day(0));
+    QTest::mouseClick(m_screen->findChild<QPushButton *>(QStringLiteral("cmdPrint")),
+                      Qt::LeftButton);
+    PreviewStandIn::reset();
+    // The engine refuses the third row of the next print.
+    m_company->exec(QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON TMPTbl WHEN NEW.F2 = "
+                                   "'N02' AND (SELECT count(*) FROM TMPTbl) > 0"
+                                   " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+    clickNode(QStringLiteral("支払手形"));
+    QTest::mouseClick(m_screen->findChild<QPushButton *>(QStringLiteral("cmdPrint")),
+                      Qt::LeftButton);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("警告"));
+    QCOMPARE(m_dialogs->messages.first().icon, MsgIcon::Critical);
+    QVERIFY2(m_dialogs->messages.first().text.contains(QStringLiteral("disk is full")),
+             qPrintable(m_dialogs->messages.first().text));
+    // Nothing half-written: the last print's rows, and no preview.
+    QCOMPARE(m_company->rows(QStringLiteral("SELECT F2 FROM TMPTbl ORDER BY rowid")),
+             (QList<QVariantList>{{"N01"}, {"N02"}}));
+    QVERIFY(PreviewStandIn::requests().isEmpty());
+}
+
+void tst_FrmKvView::databaseFailure()
+{
+    fillCompany(*m_company);
+    QVERIFY(open());
+    clickNode(day(0));
+    const QStringList before = listedNumbers();
+    QVERIFY(m_company->pullDatabase());
+    QTest::mouseClick(m_screen->findChild<QPushButton *>(QStringLiteral("cmdGo")), Qt::LeftButton);
+    clickNode(day(1));
+    QCOMPARE(m_dialogs->messages.size(), 2);
+    for (const MessageBoxRequest &m : std::as_const(m_dialogs->messages)) {
+        QCOMPARE(m.title, QStringLiteral("警告"));
+        QCOMPARE(m.icon, MsgIcon::Critical);
+        QVERIFY2(m.text.contains(m_company->fileName()), qPrintable(m.text));
+    }
+    QCOMPARE(listedNumbers(), before);
+    QVERIFY(!Module1::GCliant && !Module1::GBank && !Module1::GKbn);
+
+    // The file back: the screen goes on.
+    QVERIFY(m_company->restoreDatabase());
+    clickNode(day(1));
+    QCOMPARE(listedNumbers(), QStringList{"N03"});
+    QCOMPARE(m_dialogs->messages.size(), 2);
+}
+
+void tst_FrmKvView::stoppedReadingKeepsList()
+{
+    Connection &c = m_company->connection();
+    {
+        Transaction t(c);
+        ViewsFixture::Note note;
+        note.due = D;
+        note.amount = 1000.0;
+        for (int i = 0; i < NoteListModel::ProgressStep + 10; ++i) {
+            note.number = QStringLiteral("G%1").arg(i, 5, 10, QLatin1Char('0'));
+            m_company->addNote(note);
+        }
+        t.commit();
+    }
+    NoteListModel list;
+    QVERIFY(list.load(c, NoteListModel::selectList() + QStringLiteral(" WHERE TNo = ?"),
+                      {QStringLiteral("G00007")}));
+    QCOMPARE(list.noteCount(), 1);
+    qint64 told = 0;
+    const bool complete = list.load(c, NoteListModel::selectList(), {}, [&told](qint64 rows) {
+        told = rows;
+        return false;
+    });
+    QVERIFY(!complete);
+    QCOMPARE(told, qint64(NoteListModel::ProgressStep));
+    QCOMPARE(list.noteCount(), 1);
+    QCOMPARE(list.text(0, NoteListModel::Number), QStringLiteral("G00007"));
+}
+
+QTEST_MAIN(tst_FrmKvView)
+#include "tst_frmkvview.moc"
