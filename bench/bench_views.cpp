@@ -130,13 +130,19 @@ void BM_Raw_TreeDays(benchmark::State &state)
     state.counters["days"] = double(days);
 }
 
+// Second argument: 0 every category, 1 one accounting category.
+std::optional<QString> category(const benchmark::State &state)
+{
+    return state.range(1) ? std::optional<QString>(QStringLiteral("3")) : std::nullopt;
+}
+
 void BM_CrossTable(benchmark::State &state)
 {
     Connection c;
     c.open(yearBook(state.range(0)));
     CrossTableModel table;
     for (auto _ : state)
-        table.load(c, Today, std::nullopt);
+        table.load(c, Today, category(state));
     state.counters["payees"] = table.payeeCount();
     state.counters["days"] = table.dayCount();
 }
@@ -147,28 +153,9 @@ void BM_Raw_CrossGroup(benchmark::State &state)
     c.open(yearBook(state.range(0)));
     qint64 groups = 0;
     for (auto _ : state)
-        groups = readAll(c, CrossTableModel::statement(false),
-                         CrossTableModel::values(Today, std::nullopt), 3);
+        groups = readAll(c, CrossTableModel::statement(state.range(1) != 0),
+                         CrossTableModel::values(Today, category(state)), 3);
     state.counters["groups"] = double(groups);
-}
-
-void BM_CrossTableKeiri(benchmark::State &state)
-{
-    Connection c;
-    c.open(yearBook(state.range(0)));
-    CrossTableModel table;
-    for (auto _ : state)
-        table.load(c, Today, QStringLiteral("3"));
-    state.counters["payees"] = table.payeeCount();
-}
-
-void BM_Raw_CrossGroupKeiri(benchmark::State &state)
-{
-    Connection c;
-    c.open(yearBook(state.range(0)));
-    for (auto _ : state)
-        readAll(c, CrossTableModel::statement(true),
-                CrossTableModel::values(Today, QStringLiteral("3")), 3);
 }
 
 } // namespace
@@ -179,10 +166,8 @@ BENCHMARK(BM_Raw_ExplorerList)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplorerOpen)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raw_TreeGroup)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raw_TreeDays)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CrossTable)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Raw_CrossGroup)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CrossTableKeiri)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Raw_CrossGroupKeiri)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrossTable)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Raw_CrossGroup)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -29,7 +29,6 @@ pairs = {
     "BM_DeleteNotice": "BM_Raw_NoteCount",
     "BM_ExplorerList": "BM_Raw_ExplorerList", "BM_ExplorerListInView": "BM_Raw_ExplorerList",
     "BM_ExplorerOpen": "BM_Raw_TreeGroup", "BM_CrossTable": "BM_Raw_CrossGroup",
-    "BM_CrossTableKeiri": "BM_Raw_CrossGroupKeiri",
 }
 print(f"{'operation':34} {'time':>12} {'baseline':>12} {'ratio':>7}")
 def key(n):

@@ -3,9 +3,11 @@
 #include <QList>
 #include <QString>
 
-class RecordSet;
+class DropDownList;
 
-// The rows of a master table as the screens' drop-down lists take them.
+// The master lists as the screens' drop-down lists take them: each read through its record
+// object in the program-wide holder for the length of the reading, then shown in a list
+// whose entries carry their codes as text.
 namespace CodeList {
 
 struct Entry
@@ -14,8 +16,21 @@ struct Entry
     QString name;
 };
 
-// Every row of an open record set, from its first, as code and name; a field without value
-// reads as the empty text. An empty record set gives no entries.
-QList<Entry> read(RecordSet &recordSet, const QString &codeField, const QString &nameField);
+// Every row, from the first, as code and name (a field without value reads as the empty
+// text): the suppliers (GCliant), the banks (GBank), one category list (GKbn).
+QList<Entry> suppliers();
+QList<Entry> banks();
+QList<Entry> categories(qint16 kbnTblNo);
+
+enum class Shown
+{
+    CodeAndName, // "01, みなと銀行"
+    Name         // "みなと銀行"
+};
+QString text(const Entry &entry, Shown shown);
+
+// Empties the list and fills it: first, when all is given, an entry of that text carrying no
+// code, then one entry per row carrying its code. Raises nothing; nothing is selected.
+void fill(DropDownList &list, const QList<Entry> &entries, Shown shown, const QString &all = {});
 
 } // namespace CodeList

@@ -55,21 +55,7 @@ void FrmKVKeikaku::Form_Load()
 
 void FrmKVKeikaku::SetComboKeiri()
 {
-    ui->Combo1->Clear();
-    Module1::GKbn = std::make_unique<KivoraKbns>();
-    Module1::GKbn->setDirPath(Module1::GDirPath);
-    Module1::GKbn->setKbnTblNo(3);
-    Module1::GKbn->CntDb();
-    const QList<CodeList::Entry> categories = CodeList::read(
-        *Module1::GKbn->RsEd(), QStringLiteral("KbnCode"), QStringLiteral("KbnName"));
-    Module1::GKbn.reset();
-    QStringList texts;
-    QVariantList codes;
-    for (const CodeList::Entry &category : categories) {
-        texts.append(category.code + QStringLiteral(", ") + category.name);
-        codes.append(category.code);
-    }
-    ui->Combo1->AddItems(texts, codes);
+    CodeList::fill(*ui->Combo1, CodeList::categories(3), CodeList::Shown::CodeAndName);
     if (ui->Combo1->ListCount() > 0)
         ui->Combo1->setListIndex(0);
 }

@@ -109,43 +109,18 @@ void FrmKivora::FlexGSettings()
 
 void FrmKivora::SetComboBank()
 {
-    ui->Combo1->Clear();
-    Module1::GBank = std::make_unique<BankClass>();
-    Module1::GBank->setDirPath(Module1::GDirPath);
-    Module1::GBank->CntDb();
-    const QList<CodeList::Entry> banks = CodeList::read(
-        *Module1::GBank->RsEd(), QStringLiteral("KbnCode"), QStringLiteral("KbnName"));
-    Module1::GBank.reset();
-    // No banks: no entries at all, not even "all"; the list then shows every bank's notes.
-    if (banks.isEmpty())
-        return;
-    QStringList texts{QStringLiteral("<銀行全部>")};
-    QVariantList codes{QVariant()};
-    for (const CodeList::Entry &bank : banks) {
-        texts.append(bank.name);
-        codes.append(bank.code);
-    }
-    ui->Combo1->AddItems(texts, codes);
-    ui->Combo1->setListIndex(0);
+    // The filter uses the bank's name. No banks: no entries at all, not even "all"; the list
+    // then shows every bank's notes.
+    const QList<CodeList::Entry> banks = CodeList::banks();
+    CodeList::fill(*ui->Combo1, banks, CodeList::Shown::Name,
+                   banks.isEmpty() ? QString() : QStringLiteral("<銀行全部>"));
+    if (ui->Combo1->ListCount() > 0)
+        ui->Combo1->setListIndex(0);
 }
 
 void FrmKivora::SetComboJyotai()
 {
-    ui->Combo2->Clear();
-    Module1::GKbn = std::make_unique<KivoraKbns>();
-    Module1::GKbn->setDirPath(Module1::GDirPath);
-    Module1::GKbn->setKbnTblNo(2);
-    Module1::GKbn->CntDb();
-    const QList<CodeList::Entry> states = CodeList::read(
-        *Module1::GKbn->RsEd(), QStringLiteral("KbnCode"), QStringLiteral("KbnName"));
-    Module1::GKbn.reset();
-    QStringList texts;
-    QVariantList codes;
-    for (const CodeList::Entry &state : states) {
-        texts.append(state.name);
-        codes.append(state.code);
-    }
-    ui->Combo2->AddItems(texts, codes);
+    CodeList::fill(*ui->Combo2, CodeList::categories(2), CodeList::Shown::Name);
     if (ui->Combo2->ListCount() > 0)
         ui->Combo2->setListIndex(0);
 }

@@ -46,23 +46,14 @@ QString codeCondition(const QString &field, const QString &code, QVariantList &v
     return field + QStringLiteral(" = ?");
 }
 
-// Entries of a code list in ascending order of their display texts, after the "all" entry.
-void fillSorted(DropDownList *list, const QString &all, const QList<CodeList::Entry> &entries)
+// A list of codes in ascending order of the texts it shows, after its "all" entry.
+void fillSorted(DropDownList *list, const QString &all, QList<CodeList::Entry> entries)
 {
-    QList<QPair<QString, QString>> items;
-    items.reserve(entries.size());
-    for (const CodeList::Entry &e : entries)
-        items.append({e.code + QStringLiteral(", ") + e.name, e.code});
-    std::stable_sort(items.begin(), items.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    QStringList texts{all};
-    QVariantList codes{QVariant()}; // the "all" entry carries no code
-    for (const auto &[text, code] : std::as_const(items)) {
-        texts.append(text);
-        codes.append(code);
-    }
-    list->Clear();
-    list->AddItems(texts, codes);
+    using CodeList::Shown;
+    std::stable_sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) {
+        return CodeList::text(a, Shown::CodeAndName) < CodeList::text(b, Shown::CodeAndName);
+    });
+    CodeList::fill(*list, entries, Shown::CodeAndName, all);
 }
 
 } // namespace
@@ -148,25 +139,13 @@ void FrmKvView::Form_Load()
 
 void FrmKvView::SetComboFridasi()
 {
-    Module1::GCliant = std::make_unique<SireCliantClass>();
-    Module1::GCliant->setDirPath(Module1::GDirPath);
-    Module1::GCliant->CntDb();
-    const QList<CodeList::Entry> entries = CodeList::read(
-        *Module1::GCliant->RsMcds(), QStringLiteral("ClCode"), QStringLiteral("ClName"));
-    Module1::GCliant.reset();
-    fillSorted(ui->ComboF, QStringLiteral("<振出先全部>"), entries);
+    fillSorted(ui->ComboF, QStringLiteral("<振出先全部>"), CodeList::suppliers());
     ui->ComboF->setListIndex(0);
 }
 
 void FrmKvView::SetComboBank()
 {
-    Module1::GBank = std::make_unique<BankClass>();
-    Module1::GBank->setDirPath(Module1::GDirPath);
-    Module1::GBank->CntDb();
-    const QList<CodeList::Entry> entries = CodeList::read(
-        *Module1::GBank->RsEd(), QStringLiteral("KbnCode"), QStringLiteral("KbnName"));
-    Module1::GBank.reset();
-    fillSorted(ui->ComboB, QStringLiteral("<銀行全部>"), entries);
+    fillSorted(ui->ComboB, QStringLiteral("<銀行全部>"), CodeList::banks());
     ui->ComboB->setListIndex(0);
 }
 
@@ -182,21 +161,8 @@ void FrmKvView::SetComboKbnItem()
         ui->Combo1->Clear();
         return;
     }
-    Module1::GKbn = std::make_unique<KivoraKbns>();
-    Module1::GKbn->setDirPath(Module1::GDirPath);
-    Module1::GKbn->setKbnTblNo(qint16(category - 1));
-    Module1::GKbn->CntDb();
-    const QList<CodeList::Entry> entries = CodeList::read(
-        *Module1::GKbn->RsEd(), QStringLiteral("KbnCode"), QStringLiteral("KbnName"));
-    Module1::GKbn.reset();
-    QStringList texts;
-    QVariantList codes;
-    for (const CodeList::Entry &e : entries) {
-        texts.append(e.code + QStringLiteral(", ") + e.name);
-        codes.append(e.code);
-    }
-    ui->Combo1->Clear();
-    ui->Combo1->AddItems(texts, codes);
+    CodeList::fill(*ui->Combo1, CodeList::categories(qint16(category - 1)),
+                   CodeList::Shown::CodeAndName);
     if (ui->Combo1->ListCount() > 0)
         ui->Combo1->setListIndex(0);
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <QWidget>
 
 class DropDownList;
 class QAbstractItemView;
@@ -62,6 +63,12 @@ QList<Request> &requests();
 void reset();
 
 } // namespace PreviewStandIn
+
+// A control of a screen by its name.
+template <class T> T *child(const QWidget *screen, const char *name)
+{
+    return screen->findChild<T *>(QLatin1String(name));
+}
 
 // The position of the entry carrying a code (an invalid code: the entry carrying none).
 int entryOf(const DropDownList *list, const QVariant &code);

@@ -74,10 +74,7 @@ private slots:
 
 private:
     FrmKivora *open();
-    template <class T> T *child(const char *name) const
-    {
-        return m_screen->findChild<T *>(QLatin1String(name));
-    }
+    template <class T> T *child(const char *name) const { return ::child<T>(m_screen, name); }
     QStringList numbers() const;
     void show(int day, const QString &bank = {});
     void assertTotals(const QString &open, const QString &settled);

@@ -73,10 +73,7 @@ private slots:
 
 private:
     FrmKVKeikaku *open();
-    template <class T> T *child(const char *name) const
-    {
-        return m_screen->findChild<T *>(QLatin1String(name));
-    }
+    template <class T> T *child(const char *name) const { return ::child<T>(m_screen, name); }
     QStringList headings() const;
     QList<QStringList> rows() const;
     void display(const QString &keiri, int start);

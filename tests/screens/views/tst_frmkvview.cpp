@@ -137,7 +137,7 @@ FrmKvView *tst_FrmKvView::open()
 {
     m_screen = qobject_cast<FrmKvView *>(ScreenRegistry::instance().show(Screen));
     if (m_screen) {
-        auto *list = m_screen->findChild<QTreeView *>(QStringLiteral("ListView1"));
+        auto *list = child<QTreeView>(m_screen, "ListView1");
         new QAbstractItemModelTester(
             list->model(), QAbstractItemModelTester::FailureReportingMode::QtTest, m_screen);
     }
@@ -162,7 +162,7 @@ QStringList tst_FrmKvView::row(int r) const
 
 void tst_FrmKvView::clickNode(const QString &text)
 {
-    auto *tree = m_screen->findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+    auto *tree = child<QTreeWidget>(m_screen, "TreeView1");
     const QList<QTreeWidgetItem *> found =
         tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
     QCOMPARE(found.size(), 1);
@@ -247,22 +247,22 @@ void tst_FrmKvView::filters()
 
     fillCompany(*m_company);
     QVERIFY(open());
-    auto *comboF = m_screen->findChild<DropDownList *>(QStringLiteral("ComboF"));
-    auto *comboB = m_screen->findChild<DropDownList *>(QStringLiteral("ComboB"));
-    auto *combo2 = m_screen->findChild<DropDownList *>(QStringLiteral("Combo2"));
-    auto *combo1 = m_screen->findChild<DropDownList *>(QStringLiteral("Combo1"));
+    auto *comboF = child<DropDownList>(m_screen, "ComboF");
+    auto *comboB = child<DropDownList>(m_screen, "ComboB");
+    auto *combo2 = child<DropDownList>(m_screen, "Combo2");
+    auto *combo1 = child<DropDownList>(m_screen, "Combo1");
     comboF->setListIndex(entryOf(comboF, payee));
     comboB->setListIndex(entryOf(comboB, bank));
     QCOMPARE(comboF->ItemData(comboF->ListIndex()), payee);
     QCOMPARE(comboB->ItemData(comboB->ListIndex()), bank);
-    m_screen->findChild<QDateEdit *>(QStringLiteral("DTStart"))->setDate(D.addDays(start));
-    m_screen->findChild<QDateEdit *>(QStringLiteral("DTEnd"))->setDate(D.addDays(end));
+    child<QDateEdit>(m_screen, "DTStart")->setDate(D.addDays(start));
+    child<QDateEdit>(m_screen, "DTEnd")->setDate(D.addDays(end));
     combo2->setListIndex(category);
     if (category > 0) {
         combo1->setListIndex(entryOf(combo1, item));
         QCOMPARE(combo1->ItemData(combo1->ListIndex()).toString(), item);
     }
-    QTest::mouseClick(m_screen->findChild<QPushButton *>(QStringLiteral("cmdGo")), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_screen, "cmdGo"), Qt::LeftButton);
 
     QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
     QCOMPARE(m_screen->pattern(), pattern);
@@ -279,7 +279,7 @@ void tst_FrmKvView::tree()
     fillCompany(*m_company);
     QVERIFY(open());
     QVERIFY(m_dialogs->messages.isEmpty());
-    auto *tree = m_screen->findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+    auto *tree = child<QTreeWidget>(m_screen, "TreeView1");
     QCOMPARE(tree->topLevelItemCount(), 1);
     QTreeWidgetItem *root = tree->topLevelItem(0);
     QCOMPARE(root->text(0), QStringLiteral("支払手形"));
@@ -303,12 +303,12 @@ void tst_FrmKvView::emptyBook()
     QCOMPARE(m_dialogs->messages.first(),
              (MessageBoxRequest{QStringLiteral("手形が1件も登録されていません。"),
                                 QStringLiteral("警告"), MsgIcon::Critical, MsgButtons::Ok}));
-    auto *tree = m_screen->findChild<QTreeWidget *>(QStringLiteral("TreeView1"));
+    auto *tree = child<QTreeWidget>(m_screen, "TreeView1");
     QCOMPARE(tree->topLevelItemCount(), 1);
     QCOMPARE(tree->topLevelItem(0)->childCount(), 0);
     // The screen stays open and usable.
     QVERIFY(ScreenRegistry::instance().isLoaded(Screen));
-    QTest::mouseClick(m_screen->findChild<QPushButton *>(QStringLiteral("cmdGo")), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_screen, "cmdGo"), Qt::LeftButton);
     QCOMPARE(m_screen->list().rowCount(), 0);
 }
 
@@ -316,12 +316,12 @@ void tst_FrmKvView::nodeClicks()
 {
     fillCompany(*m_company);
     QVERIFY(open());
-    auto *comboF = m_screen->findChild<DropDownList *>(QStringLiteral("ComboF"));
-    auto *comboB = m_screen->findChild<DropDownList *>(QStringLiteral("ComboB"));
-    auto *combo2 = m_screen->findChild<DropDownList *>(QStringLiteral("Combo2"));
-    auto *combo1 = m_screen->findChild<DropDownList *>(QStringLiteral("Combo1"));
-    auto *start = m_screen->findChild<QDateEdit *>(QStringLiteral("DTStart"));
-    auto *end = m_screen->findChild<QDateEdit *>(QStringLiteral("DTEnd"));
+    auto *comboF = child<DropDownList>(m_screen, "ComboF");
+    auto *comboB = child<DropDownList>(m_screen, "ComboB");
+    auto *combo2 = child<DropDownList>(m_screen, "Combo2");
+    auto *combo1 = child<DropDownList>(m_screen, "Combo1");
+    auto *start = child<QDateEdit>(m_screen, "DTStart");
+    auto *end = child<QDateEdit>(m_screen, "DTEnd");
     comboF->setListIndex(entryOf(comboF, QStringLiteral("1001")));
     comboB->setListIndex(entryOf(comboB, QStringLiteral("01")));
     combo2->setListIndex(4);
@@ -358,8 +358,8 @@ void tst_FrmKvView::pickers()
 {
     fillCompany(*m_company);
     QVERIFY(open());
-    auto *start = m_screen->findChild<QDateEdit *>(QStringLiteral("DTStart"));
-    auto *end = m_screen->findChild<QDateEdit *>(QStringLiteral("DTEnd"));
+    auto *start = child<QDateEdit>(m_screen, "DTStart");
+    auto *end = child<QDateEdit>(m_screen, "DTEnd");
     QCOMPARE(start->date(), QDate::currentDate());
     QCOMPARE(end->date(), QDate::currentDate());
 
@@ -373,7 +373,7 @@ void tst_FrmKvView::pickers()
     const QStringList before = listedNumbers();
     start->setDate(D.addDays(1));
     end->setDate(D);
-    QTest::mouseClick(m_screen->findChild<QPushButton *>(QStringLiteral("cmdGo")), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_screen, "cmdGo"), Qt::LeftButton);
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages.first(),
              (MessageBoxRequest{QStringLiteral("集計終了日が開始日より前の日付になっています。"),
@@ -387,8 +387,7 @@ void tst_FrmKvView::printTable()
     m_company->exec(QStringLiteral("INSERT INTO TMPTbl (F2) VALUES ('from an earlier print')"));
     QVERIFY(open());
     clickNode(day(0));
-    QTest::mouseClick(m_screen->findChild<QPushButton *>(QStringLiteral("cmdPrint")),
-                      Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_screen, "cmdPrint"), Qt::LeftButton);
     // One record per listed note, the list's texts exactly, in list order; no total row.
     const auto printed = m_company->rows(QStringLiteral("SELECT * FROM TMPTbl ORDER BY rowid"));
     QCOMPARE(printed.size(), 2);
@@ -401,13 +400,12 @@ void tst_FrmKvView::printTable()
     PreviewStandIn::reset();
 
     // An empty list prints an empty table.
-    auto *comboF = m_screen->findChild<DropDownList *>(QStringLiteral("ComboF"));
+    auto *comboF = child<DropDownList>(m_screen, "ComboF");
     comboF->setListIndex(entryOf(comboF, QStringLiteral("A")));
-    m_screen->findChild<QDateEdit *>(QStringLiteral("DTStart"))->setDate(D.addDays(5));
-    QTest::mouseClick(m_screen->findChild<QPushButton *>(QStringLiteral("cmdGo")), Qt::LeftButton);
+    child<QDateEdit>(m_screen, "DTStart")->setDate(D.addDays(5));
+    QTest::mouseClick(child<QPushButton>(m_screen, "cmdGo"), Qt::LeftButton);
     QCOMPARE(m_screen->list().rowCount(), 0);
-    QTest::mouseClick(m_screen->findChild<QPushButton *>(QStringLiteral("cmdPrint")),
-                      Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_screen, "cmdPrint"), Qt::LeftButton);
     QCOMPARE(m_company->scalar(QStringLiteral("SELECT count(*) FROM TMPTbl")).toInt(), 0);
     QCOMPARE(PreviewStandIn::requests().size(), 1);
     QVERIFY(m_dialogs->messages.isEmpty());
@@ -418,16 +416,14 @@ void tst_FrmKvView::printFailureKeepsLastRows()
     fillCompany(*m_company);
     QVERIFY(open());
     clickNode(day(0));
-    QTest::mouseClick(m_screen->findChild<QPushButton *>(QStringLiteral("cmdPrint")),
-                      Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_screen, "cmdPrint"), Qt::LeftButton);
     PreviewStandIn::reset();
     // The engine refuses the third row of the next print.
     m_company->exec(QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON TMPTbl WHEN NEW.F2 = "
                                    "'N02' AND (SELECT count(*) FROM TMPTbl) > 0"
                                    " BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
     clickNode(QStringLiteral("支払手形"));
-    QTest::mouseClick(m_screen->findChild<QPushButton *>(QStringLiteral("cmdPrint")),
-                      Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_screen, "cmdPrint"), Qt::LeftButton);
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages.first().title, QStringLiteral("警告"));
     QCOMPARE(m_dialogs->messages.first().icon, MsgIcon::Critical);
@@ -446,7 +442,7 @@ void tst_FrmKvView::databaseFailure()
     clickNode(day(0));
     const QStringList before = listedNumbers();
     QVERIFY(m_company->pullDatabase());
-    QTest::mouseClick(m_screen->findChild<QPushButton *>(QStringLiteral("cmdGo")), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_screen, "cmdGo"), Qt::LeftButton);
     clickNode(day(1));
     QCOMPARE(m_dialogs->messages.size(), 2);
     for (const MessageBoxRequest &m : std::as_const(m_dialogs->messages)) {
