@@ -17,6 +17,7 @@
 #include "ui_FrmKvView.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -80,6 +81,8 @@ FrmKvView::FrmKvView(QWidget *parent)
             ErrorPath::guard(this, &FrmKvView::DTStart_Change));
     connect(ui->TreeView1, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *node) { ErrorPath::run([&] { TreeView1_NodeClick(node); }); });
+    // Enter on a node lists it as a click does.
+    ui->TreeView1->installEventFilter(this);
     connect(ui->cmdGo, &QPushButton::clicked, this,
             ErrorPath::guard(this, &FrmKvView::cmdGo_Click));
     connect(ui->cmdPrint, &QPushButton::clicked, this,
@@ -91,6 +94,18 @@ FrmKvView::FrmKvView(QWidget *parent)
 }
 
 FrmKvView::~FrmKvView() = default;
+
+bool FrmKvView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->TreeView1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ErrorPath::run([this] { TreeView1_NodeClick(ui->TreeView1->currentItem()); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void FrmKvView::Form_Load()
 {
@@ -241,9 +256,10 @@ void FrmKvView::cmdGo_Click()
     if (ui->Combo2->ListIndex() > 0)
         KbnJyokenAdd(statement, values);
 
-    m_pattern = pattern;
-    m_statement = statement;
-    ListDisplay(statement, values);
+    if (ListDisplay(statement, values)) {
+        m_pattern = pattern;
+        m_statement = statement;
+    }
 }
 
 void FrmKvView::KbnJyokenAdd(QString &statement, QVariantList &values) const
@@ -258,15 +274,17 @@ void FrmKvView::KbnJyokenAdd(QString &statement, QVariantList &values) const
         codeCondition(QString::fromLatin1(CategoryFields[category]), item.toString(), values);
 }
 
-void FrmKvView::ListDisplay(const QString &statement, const QVariantList &values)
+bool FrmKvView::ListDisplay(const QString &statement, const QVariantList &values)
 {
     Hourglass wait;
     Connection connection;
     connection.open(Module1::GDirPath);
     RowProgress progress(this, QStringLiteral("手形を読み込んでいます…"));
-    m_list->load(connection, statement, values,
-                 [&progress](qint64 rows) { return progress(rows); });
+    if (!m_list->load(connection, statement, values,
+                      [&progress](qint64 rows) { return progress(rows); }))
+        return false; // stopped by the user: the list stays as it was
     fitColumns();
+    return true;
 }
 
 void FrmKvView::fitColumns()

@@ -35,6 +35,9 @@ public:
     QString pattern() const { return m_pattern; }
     QString statement() const { return m_statement; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void Form_Load();
     void Combo2_Click();
@@ -50,7 +53,8 @@ private:
     void KbnJyokenAdd(QString &statement, QVariantList &values) const;
     void AllListDisplay();
     void DateListDisplay(const QVariant &storedDay);
-    void ListDisplay(const QString &statement, const QVariantList &values);
+    // False when the user stopped the reading.
+    bool ListDisplay(const QString &statement, const QVariantList &values);
     void PrintTblClear(Connection &connection);
     bool PrintTblSet(Connection &connection);
     void fitColumns();

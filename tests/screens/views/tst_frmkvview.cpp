@@ -347,8 +347,11 @@ void tst_FrmKvView::nodeClicks()
     QCOMPARE(start->date(), QDate::currentDate());
     QCOMPARE(end->date(), QDate::currentDate());
 
-    // A day whose notes add up to nothing: the total shows the empty text.
-    clickNode(day(20));
+    // A day whose notes add up to nothing: the total shows the empty text. (Enter on a node
+    // lists it as a click does.)
+    auto *tree = child<QTreeWidget>(m_screen, "TreeView1");
+    tree->setCurrentItem(tree->findItems(day(20), Qt::MatchExactly | Qt::MatchRecursive).first());
+    QTest::keyClick(tree, Qt::Key_Return);
     QCOMPARE(listedNumbers(), QStringList{"N12"});
     QCOMPARE(row(1), (QStringList{"", "", "金額計", "", "", "", ""}));
     QVERIFY(m_dialogs->messages.isEmpty());
