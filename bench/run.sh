@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a benchmark program and prints each operation's median beside its baseline's, as a ratio.
-# usage: bench/run.sh BUILD_DIR [bench_records|bench_printing|bench_master|bench_views]
-#        [extra benchmark flags]
+# usage: bench/run.sh BUILD_DIR [bench_records|bench_printing|bench_master|bench_views|
+#        bench_notescreen] [extra benchmark flags]
 set -euo pipefail
 build=${1:-build}
 prog=${2:-bench_records}
@@ -29,6 +29,8 @@ pairs = {
     "BM_DeleteNotice": "BM_Raw_NoteCount",
     "BM_ExplorerList": "BM_Raw_ExplorerList", "BM_ExplorerListInView": "BM_Raw_ExplorerList",
     "BM_ExplorerOpen": "BM_Raw_TreeGroup", "BM_CrossTable": "BM_Raw_CrossGroup",
+    "BM_ScreenRegister": "BM_RecordsRegister", "BM_ScreenCallUp": "BM_RecordsCallUp",
+    "BM_ScreenCorrect": "BM_RecordsCorrect", "BM_ScreenDelete": "BM_RecordsDelete",
 }
 print(f"{'operation':34} {'time':>12} {'baseline':>12} {'ratio':>7}")
 def key(n):
@@ -38,7 +40,7 @@ for name, (t, unit) in sorted(med.items(), key=lambda kv: key(kv[0])):
     op, _, arg = name.partition("/")
     base = pairs.get(op)
     if base is None:
-        if not op.startswith("BM_Raw_"):
+        if not op.startswith(("BM_Raw_", "BM_Records")):
             print(f"{name:34} {t:10.1f}{unit:>2}")
         continue
     b = med.get(f"{base}/{arg}")

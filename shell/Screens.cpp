@@ -1,11 +1,13 @@
 #include "Screens.h"
 
 #include "FrmBank.h"
+#include "FrmCliantU.h"
 #include "FrmKVKeikaku.h"
 #include "FrmKivora.h"
 #include "FrmKvView.h"
 #include "FrmMain.h"
 #include "FrmSKbn.h"
+#include "FrmSite.h"
 #include "FrmView.h"
 #include "ScreenRegistry.h"
 #include "frmCliant.h"
@@ -25,6 +27,9 @@ void registerAll()
     screens.registerScreen<FrmKvView>(QStringLiteral("FrmKvView"));
     screens.registerScreen<FrmKivora>(QStringLiteral("FrmKivora"));
     screens.registerScreen<FrmKVKeikaku>(QStringLiteral("FrmKVKeikaku"));
+    // Opens only with its date controls; otherwise says why and stays closed.
+    screens.registerScreen(QStringLiteral("FrmSite"), &FrmSite::create);
+    screens.registerScreen<FrmCliantU>(QStringLiteral("FrmCliantU"));
 }
 
 } // namespace Screens

@@ -80,6 +80,8 @@ void tst_FrmMain::init()
     Module1::GMode = QVariant();
     // Screens that other parts of the program build may report things; nothing may block.
     dialogs = std::make_unique<ScriptedDialogs>();
+    // The menu loads the supplier search list with itself.
+    registerStand(SearchList);
 }
 
 void tst_FrmMain::cleanup()
@@ -104,12 +106,11 @@ FrmMain *tst_FrmMain::showMenu()
     return menu;
 }
 
-// An empty screen standing in for one that another part of the program builds, unless that
-// screen is part of the build already.
+// An empty screen standing in for one that another part of the program builds: the menu is
+// tested on its own (the real screens need a company and are tested where they live).
+// cleanup() brings the real screens back.
 void tst_FrmMain::registerStand(const QString &name)
 {
-    if (screens.isRegistered(name))
-        return;
     stands.append(name);
     screens.registerScreen(name, [name] {
         auto *w = new QWidget;
@@ -178,7 +179,6 @@ void tst_FrmMain::tabOrder()
 
 void tst_FrmMain::placedTopLeftWithSearchListHidden()
 {
-    registerStand(SearchList);
     FrmMain *menu = showMenu();
     QVERIFY(menu);
     QCOMPARE(menu->pos(), QPoint(0, 0));
@@ -276,7 +276,6 @@ void tst_FrmMain::noteBookOpensReportTen()
 
 void tst_FrmMain::quitLeavesOpenScreens()
 {
-    registerStand(SearchList);
     registerStand(QStringLiteral("FrmSite"));
     FrmMain *menu = showMenu();
     QVERIFY(menu);
@@ -293,7 +292,6 @@ void tst_FrmMain::quitLeavesOpenScreens()
 
 void tst_FrmMain::frameCloseEndsLikeQuit()
 {
-    registerStand(SearchList);
     FrmMain *menu = showMenu();
     QVERIFY(menu);
     QVERIFY(screens.isLoaded(SearchList));

@@ -1,0 +1,280 @@
+// The note entry screen's four operations, pressed on the real screen, beside the record-class
+// operations each one uses (on fresh objects, as the screen creates them). The screen must add
+// no scan of its own: each ratio stays near 1 whatever the size of the book.
+#include "App.h"
+#include "BenchBooks.h"
+#include "Connection.h"
+#include "FrmSite.h"
+#include "KivoraClass.h"
+#include "ProgramValues.h"
+#include "ScriptedDialogs.h"
+#include "SireCliantClass.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+const QDate Today(2026, 6, 1);
+
+QString book(qint64 n)
+{
+    return BenchBooks::book(QStringLiteral("book"), n, Today);
+}
+
+QString noteNumber(qint64 i)
+{
+    return QStringLiteral("G%1").arg(i, 8, 10, QLatin1Char('0'));
+}
+
+qint64 pick(benchmark::State &state)
+{
+    static std::mt19937_64 rng(11);
+    return qint64(rng() % quint64(state.range(0)));
+}
+
+const char *const InsertNote =
+    "INSERT INTO SiteTbl (TNo, TFDate, TKDate, TBank, TTo, TKingaku, Tkubun, TYoto, TCond, "
+    "TRemarks, TKeiri) VALUES (?, '2026-03-01', '2026-06-30', '01', '2001', 250000, '1', '1', "
+    "'1', '', '1')";
+
+// One open screen per book, answering its boxes from a script.
+struct Screen
+{
+    explicit Screen(const QString &dir)
+    {
+        Module1::GDirPath = dir;
+        site = std::make_unique<FrmSite>();
+        if (!site->loadError().isEmpty())
+            qFatal("%s", qPrintable(site->loadError()));
+    }
+    void press(const char *button)
+    {
+        site->findChild<QPushButton *>(QString::fromLatin1(button))->click();
+    }
+    // What the user has typed for a note.
+    void type(const QString &number, const QString &calledUp = QString())
+    {
+        site->textBox(0)->setText(number);
+        site->textBox(1)->setText(QStringLiteral("2001"));
+        site->textBox(2)->setText(QStringLiteral("仕入先"));
+        site->textBox(3)->setText(QStringLiteral("250000"));
+        site->textBox(5)->setText(calledUp);
+        for (int i = 0; i < 2; ++i) {
+            QWidget *date = site->dateControl(i);
+            date->setProperty("YearText", QStringLiteral("2026"));
+            date->setProperty("MonthText", i == 0 ? QStringLiteral("3") : QStringLiteral("6"));
+            date->setProperty("DayText", i == 0 ? QStringLiteral("1") : QStringLiteral("30"));
+        }
+    }
+    void expectNoChecksFailed(benchmark::State &state)
+    {
+        if (!dialogs.messages.isEmpty() && dialogs.messages.last().title == QLatin1String("警告"))
+            state.SkipWithError(qPrintable(dialogs.messages.last().text));
+    }
+    ScriptedDialogs dialogs;
+    std::unique_ptr<FrmSite> site;
+};
+
+void removeBenchNotes(const QString &dir)
+{
+    Connection c;
+    c.open(dir);
+    c.exec(QStringLiteral("DELETE FROM SiteTbl WHERE TNo LIKE 'S%'"));
+}
+
+// --- Register: number check and add --------------------------------------------------------
+
+void BM_ScreenRegister(benchmark::State &state)
+{
+    const QString dir = book(state.range(0));
+    Screen screen(dir);
+    qint64 n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        screen.type(QStringLiteral("S%1").arg(++n));
+        state.ResumeTiming();
+        screen.press("CmdRecorde");
+    }
+    screen.expectNoChecksFailed(state);
+    removeBenchNotes(dir);
+}
+
+void BM_RecordsRegister(benchmark::State &state)
+{
+    const QString dir = book(state.range(0));
+    qint64 n = 0;
+    for (auto _ : state) {
+        const QString no = QStringLiteral("S%1").arg(++n);
+        {
+            KivoraClass check;
+            check.setDirPath(dir);
+            check.CntDb();
+            benchmark::DoNotOptimize(check.KivoraBangoCheck(no));
+        }
+        KivoraClass k;
+        k.setDirPath(dir);
+        k.CntDb();
+        k.setKivoraNo(no);
+        k.setCliantCode(QStringLiteral("2001"));
+        k.setKivoraFDate(QDate(2026, 3, 1));
+        k.setKivoraKDate(QDate(2026, 6, 30));
+        k.setGinkou(QStringLiteral("01"));
+        k.setKingaku(QStringLiteral("250000"));
+        k.setSyurui(QStringLiteral("1"));
+        k.setBiko(QString());
+        k.setMokuteki(QStringLiteral("1"));
+        k.setJyotai(QStringLiteral("1"));
+        k.setKeiri(QStringLiteral("1"));
+        k.SaveRs();
+    }
+    removeBenchNotes(dir);
+}
+
+// --- Call-up: find the note, name its payee ------------------------------------------------
+
+void BM_ScreenCallUp(benchmark::State &state)
+{
+    const QString dir = book(state.range(0));
+    Screen screen(dir);
+    for (auto _ : state) {
+        state.PauseTiming();
+        screen.dialogs.answerMessages({MsgAnswer::Yes});
+        screen.dialogs.answerPrompts({noteNumber(pick(state))});
+        state.ResumeTiming();
+        screen.press("CmdCall");
+    }
+    if (Module1::GFlag != QLatin1String("o"))
+        state.SkipWithError("the last call-up found nothing");
+}
+
+void BM_RecordsCallUp(benchmark::State &state)
+{
+    const QString dir = book(state.range(0));
+    for (auto _ : state) {
+        KivoraClass k;
+        k.setDirPath(dir);
+        k.CntDb();
+        k.setKivoraNo(noteNumber(pick(state)));
+        k.SearchRs();
+        SireCliantClass c;
+        c.setDirPath(dir);
+        c.CntDb();
+        benchmark::DoNotOptimize(c.CliantNameDisplay(k.CliantCode()));
+    }
+}
+
+// --- Correct: rewrite the called-up note ---------------------------------------------------
+
+void BM_ScreenCorrect(benchmark::State &state)
+{
+    const QString dir = book(state.range(0));
+    Screen screen(dir);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString no = noteNumber(pick(state));
+        screen.type(no, no);
+        state.ResumeTiming();
+        screen.press("CmdEdit");
+    }
+    screen.expectNoChecksFailed(state);
+}
+
+void BM_RecordsCorrect(benchmark::State &state)
+{
+    const QString dir = book(state.range(0));
+    for (auto _ : state) {
+        const QString no = noteNumber(pick(state));
+        KivoraClass k;
+        k.setDirPath(dir);
+        k.CntDb();
+        k.setKivoraNo(no);
+        k.setKivoraNo2(no);
+        k.setCliantCode(QStringLiteral("2001"));
+        k.setKivoraFDate(QDate(2026, 3, 1));
+        k.setKivoraKDate(QDate(2026, 6, 30));
+        k.setGinkou(QStringLiteral("01"));
+        k.setKingaku(QStringLiteral("250000"));
+        k.setSyurui(QStringLiteral("1"));
+        k.setMokuteki(QStringLiteral("1"));
+        k.setJyotai(QStringLiteral("1"));
+        k.setKeiri(QStringLiteral("1"));
+        benchmark::DoNotOptimize(k.EditRs());
+    }
+}
+
+// --- Delete: remove the called-up note -----------------------------------------------------
+
+void BM_ScreenDelete(benchmark::State &state)
+{
+    const QString dir = book(state.range(0));
+    Screen screen(dir);
+    Connection c;
+    c.open(dir);
+    qint64 n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString no = QStringLiteral("S%1").arg(++n);
+        c.exec(QString::fromLatin1(InsertNote), {no});
+        screen.site->textBox(5)->setText(no);
+        screen.dialogs.answerMessages({MsgAnswer::Ok});
+        state.ResumeTiming();
+        screen.press("CmdDelete");
+    }
+    removeBenchNotes(dir);
+}
+
+void BM_RecordsDelete(benchmark::State &state)
+{
+    const QString dir = book(state.range(0));
+    Connection c;
+    c.open(dir);
+    qint64 n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString no = QStringLiteral("S%1").arg(++n);
+        c.exec(QString::fromLatin1(InsertNote), {no});
+        state.ResumeTiming();
+        KivoraClass k;
+        k.setDirPath(dir);
+        k.CntDb();
+        k.setKivoraNo2(no);
+        benchmark::DoNotOptimize(k.DeleteRs());
+    }
+}
+
+void sizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_ScreenRegister)->Apply(sizes);
+BENCHMARK(BM_RecordsRegister)->Apply(sizes);
+BENCHMARK(BM_ScreenCallUp)->Apply(sizes);
+BENCHMARK(BM_RecordsCallUp)->Apply(sizes);
+BENCHMARK(BM_ScreenCorrect)->Apply(sizes);
+BENCHMARK(BM_RecordsCorrect)->Apply(sizes);
+BENCHMARK(BM_ScreenDelete)->Apply(sizes);
+BENCHMARK(BM_RecordsDelete)->Apply(sizes);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    App::setPath(QStringLiteral(KIVORA_PROGRAM_DIR)); // the date control library
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,152 @@
+#include "FrmCliantU.h"
+
+#include "ErrorPath.h"
+#include "FrmSite.h"
+#include "Hourglass.h"
+#include "ProgramValues.h"
+#include "RecordSet.h"
+#include "ScreenRegistry.h"
+#include "ui_FrmCliantU.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <utility>
+
+using namespace Module1;
+
+namespace {
+
+const QString NoteEntry = QStringLiteral("FrmSite");
+
+// Code and name of every supplier, in the order the table gives them. A model, not one item
+// per row: the list holds every supplier of the company.
+class SupplierList : public QAbstractTableModel
+{
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void reset(QList<std::pair<QString, QString>> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : 2;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid) || role != Qt::DisplayRole)
+            return {};
+        const auto &row = m_rows.at(index.row());
+        return index.column() == 0 ? row.first : row.second;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 1)
+            return {};
+        return section == 0 ? QStringLiteral("コード") : QStringLiteral("名前");
+    }
+
+private:
+    QList<std::pair<QString, QString>> m_rows;
+};
+
+} // namespace
+
+FrmCliantU::FrmCliantU(QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::FrmCliantU>()), m_suppliers(new SupplierList(this))
+{
+    ui->setupUi(this);
+    ui->ListView1->setModel(m_suppliers);
+    ui->ListView1->header()->setSectionResizeMode(QHeaderView::Interactive);
+    ui->ListView1->header()->resizeSection(0, 100);
+    ui->ListView1->header()->setStretchLastSection(true);
+    ui->ListView1->installEventFilter(this);
+
+    connect(ui->Command1, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmCliantU::Command1_Click));
+    connect(ui->Command2, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmCliantU::Command2_Click));
+
+    // The close button has the focus when the window first shows.
+    ui->Command2->setFocus();
+    move(0, 0);
+    ListDisplay();
+}
+
+FrmCliantU::~FrmCliantU() = default;
+
+QTreeView *FrmCliantU::listView() const
+{
+    return ui->ListView1;
+}
+
+void FrmCliantU::ListDisplay()
+{
+    Hourglass wait;
+    QList<std::pair<QString, QString>> rows;
+    GCliant = std::make_unique<SireCliantClass>();
+    GCliant->setDirPath(GDirPath);
+    GCliant->CntDb();
+    RecordSet *rs = GCliant->RsMcds();
+    if (!(rs->bof() && rs->eof())) {
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+            rows.append({rs->value(QStringLiteral("ClCode")).toString(),
+                         rs->value(QStringLiteral("ClName")).toString()});
+    }
+    GCliant.reset();
+    static_cast<SupplierList *>(m_suppliers)->reset(std::move(rows));
+    // As a list view has it: the first line stands selected.
+    if (m_suppliers->rowCount() > 0)
+        ui->ListView1->setCurrentIndex(m_suppliers->index(0, 0));
+}
+
+bool FrmCliantU::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != ui->ListView1 || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    // Tab moves the focus on; keys without a character (arrows, Home, page keys) move the
+    // selection as the list has them.
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->text().isEmpty())
+        return false;
+    const int KeyAscii = key->text().at(0).unicode();
+    ErrorPath::run([this, KeyAscii] { ListView1_KeyPress(KeyAscii); });
+    return true;
+}
+
+void FrmCliantU::ListView1_KeyPress(int)
+{
+    const QModelIndex current = ui->ListView1->currentIndex();
+    if (!current.isValid())
+        return;
+    const QString code = m_suppliers->index(current.row(), 0).data().toString();
+    const QString name = m_suppliers->index(current.row(), 1).data().toString();
+    if (auto *site = ScreenRegistry::instance().screenAs<FrmSite>(NoteEntry)) {
+        site->textBox(1)->setText(code);
+        site->textBox(2)->setText(name);
+        site->activateWindow();
+        site->dateControl(0)->setFocus(Qt::OtherFocusReason);
+    }
+    hide();
+}
+
+void FrmCliantU::Command1_Click()
+{
+    ListView1_KeyPress(13);
+}
+
+void FrmCliantU::Command2_Click()
+{
+    hide();
+}

@@ -1,0 +1,621 @@
+#include "FrmSite.h"
+
+#include "App.h"
+#include "ControlHost.h"
+#include "DropDownList.h"
+#include "ErrorPath.h"
+#include "Formats.h"
+#include "Hourglass.h"
+#include "ProgramValues.h"
+#include "RecordSet.h"
+#include "ScreenRegistry.h"
+#include "StatusBar.h"
+#include "UserDialogs.h"
+#include "ui_FrmSite.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLayout>
+#include <QLineEdit>
+
+#include <cmath>
+#include <limits>
+
+using namespace Module1;
+
+namespace {
+
+const QString Warning = QStringLiteral("警告");
+const QString SearchList = QStringLiteral("FrmCliantU");
+const QString Preview = QStringLiteral("FrmView");
+const QString DateControlClass = QStringLiteral("Pelucan.DateTextBox");
+// The stored settings of the two date controls, as the screen was designed.
+const QString StoredLayout = QStringLiteral(":/notes/FrmSite.bag.json");
+
+const QString MsgNoBank = QStringLiteral("支払銀行が登録されていません。");
+const QString MsgMissing = QStringLiteral("未入力の項目があります。");
+const QString MsgAmount =
+    QStringLiteral("金額は円単位の数字で入力してください。（例：250000、250,000）");
+const QString MsgDuplicate = QStringLiteral("手形番号が重複しています。");
+const QString MsgNotFound = QStringLiteral("手形番号が見つかりません。");
+const QString MsgCallFirst = QStringLiteral("削除する手形を呼び出してください。");
+const QString MsgConfirmCall = QStringLiteral("表示されているデータが消去されます。");
+const std::array<QString, 2> MsgDateMissing = {QStringLiteral("振出日が入力されていません。"),
+                                               QStringLiteral("決済日が入力されていません。")};
+const std::array<QString, 2> MsgDateImpossible = {
+    QStringLiteral("振出日の年月日が正しくありません。実在する日付を入力してください。"),
+    QStringLiteral("決済日の年月日が正しくありません。実在する日付を入力してください。")};
+
+// The largest amount a double holds to the yen: beyond it the book would store another
+// number than the one typed.
+constexpr double LargestAmount = 999999999999999.0;
+
+// A date control's text as a whole number: digits (full-width ones as an input method types
+// them), an optional sign, blanks around. Anything else is no number.
+bool wholeNumber(const QString &text, qint64 &value)
+{
+    QString t = text.trimmed();
+    for (QChar &c : t) {
+        if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19)
+            c = QChar(u'0' + (c.unicode() - 0xFF10));
+    }
+    qsizetype digitsFrom = (t.startsWith(u'-') || t.startsWith(u'+')) ? 1 : 0;
+    if (t.size() == digitsFrom)
+        return false;
+    for (qsizetype i = digitsFrom; i < t.size(); ++i) {
+        if (t[i] < u'0' || t[i] > u'9')
+            return false;
+    }
+    bool ok = false;
+    value = t.toLongLong(&ok);
+    if (!ok) // more digits than any date has: a number, but no year, month or day
+        value = std::numeric_limits<qint64>::max();
+    return true;
+}
+
+QVariantMap storedSettings(const QString &control)
+{
+    QFile file(StoredLayout);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
+    return all.value(control).toObject().toVariantMap();
+}
+
+// The container's own size keys, in hundredths of a millimetre, as pixels of 15 twips.
+int storedExtent(const QVariantMap &bag, const char *key)
+{
+    const double hundredthsMm = bag.value(QString::fromLatin1(key)).toDouble();
+    return int(std::lround(hundredthsMm / 2540.0 * 1440.0 / 15.0));
+}
+
+} // namespace
+
+FrmSite::FrmSite(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::FrmSite>())
+{
+    ui->setupUi(this);
+    TxtKivora = {ui->TxtKivora_0, ui->TxtKivora_1, ui->TxtKivora_2,
+                 ui->TxtKivora_3, ui->TxtKivora_4, ui->TxtKivora_5};
+    Combo1 = {ui->Combo1_0, ui->Combo1_1, ui->Combo1_2, ui->Combo1_3, ui->Combo1_4};
+    StatusBar1 = ui->StatusBar1;
+
+    // The number is typed in half-width characters only: no input method can be switched on.
+    TxtKivora[0]->setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Remarks are Japanese text; Qt has no hint that starts an input method in hiragana, so
+    // the input method is left on for the user to use.
+    TxtKivora[4]->setAttribute(Qt::WA_InputMethodEnabled, true);
+
+    StatusBar1->setHint(TxtKivora[0], QStringLiteral("手形番号（手形帳記載）を入力してください。"));
+    StatusBar1->setHint(TxtKivora[3], QStringLiteral("振出た手形の金額を入力してください。"));
+    StatusBar1->setHint(TxtKivora[4],
+                        QStringLiteral("手形に関するコメントがあれば入力してください。"));
+    StatusBar1->setHint(Combo1[0], QStringLiteral("手形の種類（約束/為替）を選択してください。"));
+    StatusBar1->setHint(Combo1[1], QStringLiteral("決済する銀行を選択してください。"));
+    StatusBar1->setHint(Combo1[2], QStringLiteral("手形の状態を選択してください。"));
+    StatusBar1->setHint(Combo1[3], QStringLiteral("手形を振り出す用途を選択してください。"));
+    StatusBar1->setHint(Combo1[4], QStringLiteral("長期、短期などの区分を選択してください。"));
+
+    if (!createDateControls())
+        return;
+
+    connect(ui->CmdRecorde, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmSite::CmdRecorde_Click));
+    connect(ui->CmdEdit, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmSite::CmdEdit_Click));
+    connect(ui->CmdCall, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmSite::CmdCall_Click));
+    connect(ui->CmdDelete, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmSite::CmdDelete_Click));
+    connect(ui->CmdClear, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmSite::CmdClear_Click));
+    connect(ui->CmdCKensaku, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmSite::CmdCKensaku_Click));
+    connect(ui->cmdPrint, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmSite::cmdPrint_Click));
+    connect(ui->cmdEnd, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmSite::cmdEnd_Click));
+
+    Form_Load();
+}
+
+FrmSite::~FrmSite() = default;
+
+QWidget *FrmSite::create()
+{
+    auto site = std::make_unique<FrmSite>();
+    if (!site->loadError().isEmpty()) {
+        MsgBox(site->loadError(), MsgButtons::Ok, MsgIcon::Critical, Warning);
+        return nullptr;
+    }
+    return site.release();
+}
+
+QLineEdit *FrmSite::textBox(int index) const
+{
+    return index >= 0 && index < int(TxtKivora.size()) ? TxtKivora[index] : nullptr;
+}
+
+QWidget *FrmSite::dateControl(int index) const
+{
+    return index >= 0 && index < int(DateTextBox1.size()) ? DateTextBox1[index] : nullptr;
+}
+
+DropDownList *FrmSite::list(int index) const
+{
+    return index >= 0 && index < int(Combo1.size()) ? Combo1[index] : nullptr;
+}
+
+bool FrmSite::createDateControls()
+{
+    ControlHost host(App::Path());
+    const std::array<QWidget *, 2> places = {ui->DateHost_0, ui->DateHost_1};
+    for (int i = 0; i < 2; ++i) {
+        QWidget *control = host.createControl(DateControlClass, places[i]);
+        if (!control) {
+            m_loadError = QStringLiteral("手形帳を開けません。日付入力コントロールが使えません。\n"
+                                         "プログラムと同じフォルダーに日付入力コントロールの"
+                                         "ライブラリ（Pelucan）を置き直してください。\n\n詳細: ") +
+                          host.errorString();
+            return false;
+        }
+        const QString name = QStringLiteral("DateTextBox1_%1").arg(i);
+        const QVariantMap bag = storedSettings(name);
+        control->setObjectName(name);
+        ControlHost::readProperties(control, bag);
+        const QSize extent(storedExtent(bag, "_extentx"), storedExtent(bag, "_extenty"));
+        // The boxes fill the control's height; a stored height below what the font needs
+        // would cut the digits off.
+        control->setFixedSize(extent.width(),
+                              std::max(extent.height(), control->sizeHint().height()));
+        places[i]->layout()->addWidget(control);
+        places[i]->setFixedSize(control->size());
+        DateTextBox1[i] = control;
+    }
+    // The controls join the tab order where their places stand: after the payee search button
+    // and after the amount.
+    auto box = [this](int i, const char *name) {
+        return DateTextBox1[i]->findChild<QWidget *>(QString::fromLatin1(name));
+    };
+    setTabOrder(ui->CmdCKensaku, box(0, "TextYear"));
+    setTabOrder(box(0, "TextYear"), box(0, "TextMonth"));
+    setTabOrder(box(0, "TextMonth"), box(0, "TextDay"));
+    setTabOrder(box(0, "TextDay"), TxtKivora[3]);
+    setTabOrder(TxtKivora[3], box(1, "TextYear"));
+    setTabOrder(box(1, "TextYear"), box(1, "TextMonth"));
+    setTabOrder(box(1, "TextMonth"), box(1, "TextDay"));
+    setTabOrder(box(1, "TextDay"), Combo1[1]);
+    return true;
+}
+
+void FrmSite::Form_Load()
+{
+    SetComboKbn();
+    move(0, 0);
+    NewMode();
+}
+
+void FrmSite::closeEvent(QCloseEvent *event)
+{
+    ScreenRegistry::instance().hide(SearchList);
+    QWidget::closeEvent(event);
+}
+
+// --- Lists ------------------------------------------------------------------------------------
+
+void FrmSite::SetComboKbn()
+{
+    // Which category list fills which drop-down list; 1 is the bank list.
+    constexpr std::array<int, 5> KbnTblNo = {0, -1, 2, 1, 3};
+    GKbn = std::make_unique<KivoraKbns>();
+    for (int i = 0; i < 5; ++i) {
+        if (i == 1)
+            continue;
+        GKbn->setKbnTblNo(qint16(KbnTblNo[i]));
+        GKbn->setDirPath(GDirPath);
+        GKbn->CntDb();
+        RecordSet *rs = GKbn->RsEd();
+        if (!(rs->bof() && rs->eof())) {
+            QStringList items;
+            for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+                items << rs->value(QStringLiteral("KbnCode")).toString() + QStringLiteral(" : ") +
+                             rs->value(QStringLiteral("KbnName")).toString();
+            Combo1[i]->AddItems(items);
+            Combo1[i]->setListIndex(0);
+        }
+    }
+    GKbn.reset();
+    SetComboBank();
+}
+
+void FrmSite::SetComboBank()
+{
+    GBank = std::make_unique<BankClass>();
+    GBank->setDirPath(GDirPath);
+    GBank->CntDb();
+    RecordSet *rs = GBank->RsEd();
+    if (!(rs->bof() && rs->eof())) {
+        QStringList items;
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+            items << rs->value(QStringLiteral("KbnCode")).toString() + QStringLiteral(" : ") +
+                         rs->value(QStringLiteral("KbnName")).toString();
+        Combo1[1]->AddItems(items);
+    }
+    if (Combo1[1]->ListCount() > 0)
+        Combo1[1]->setListIndex(0);
+    else
+        MsgBox(MsgNoBank, MsgButtons::Ok, MsgIcon::Critical, Warning);
+    GBank.reset();
+}
+
+void FrmSite::CutCode()
+{
+    const qsizetype blank = WorkCode.indexOf(QLatin1Char(' '));
+    if (blank >= 0)
+        WorkCode = WorkCode.left(blank);
+}
+
+QString FrmSite::selectedCode(int index)
+{
+    DropDownList *list = Combo1[index];
+    if (list->ListIndex() < 0)
+        return QString();
+    WorkCode = list->List(list->ListIndex());
+    CutCode();
+    return WorkCode;
+}
+
+void FrmSite::SelCombo()
+{
+    DropDownList *list = Combo1[GMode.toInt()];
+    // An item's code is the text before its first blank; an item without one has none.
+    QStringList codes;
+    for (int i = 0; i < list->ListCount(); ++i) {
+        WorkCode = list->List(i);
+        const qsizetype blank = WorkCode.indexOf(QLatin1Char(' '));
+        codes << (blank >= 0 ? WorkCode.left(blank) : QString());
+    }
+    const int found = int(codes.indexOf(FindCode));
+    if (found >= 0)
+        list->setListIndex(found);
+}
+
+// --- Checks -----------------------------------------------------------------------------------
+
+void FrmSite::failCheck(const QString &text)
+{
+    MsgBox(text, MsgButtons::Ok, MsgIcon::Critical, Warning);
+    GFlag = QStringLiteral("X");
+}
+
+void FrmSite::InputCheck()
+{
+    if (TxtKivora[0]->text().isEmpty() || TxtKivora[1]->text().isEmpty() ||
+        TxtKivora[3]->text().isEmpty()) {
+        failCheck(MsgMissing);
+        return;
+    }
+    // The record keeps whole yen; anything else is refused before a row is touched.
+    bool ok = false;
+    const double amount = Formats::toNumber(TxtKivora[3]->text(), &ok);
+    if (!ok || amount != std::trunc(amount) || std::fabs(amount) > LargestAmount)
+        failCheck(MsgAmount);
+}
+
+bool FrmSite::buildDate(int index, QDate &value)
+{
+    QWidget *control = DateTextBox1[index];
+    qint64 y = 0, m = 0, d = 0;
+    if (!wholeNumber(control->property("YearText").toString(), y) ||
+        !wholeNumber(control->property("MonthText").toString(), m) ||
+        !wholeNumber(control->property("DayText").toString(), d)) {
+        failCheck(MsgDateMissing[index]);
+        return false;
+    }
+    // A date that does not exist is refused, never rolled over into a neighbouring month:
+    // the book stores the date that was typed or none.
+    const bool inRange = y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= 31;
+    const QDate date = inRange ? QDate(int(y), int(m), int(d)) : QDate();
+    if (!date.isValid()) {
+        failCheck(MsgDateImpossible[index]);
+        return false;
+    }
+    value = date;
+    return true;
+}
+
+void FrmSite::DateCheck()
+{
+    buildDate(0, FDateValue);
+    buildDate(1, KDateValue);
+}
+
+void FrmSite::DupNoCheck()
+{
+    if (TxtKivora[0]->text() == TxtKivora[5]->text())
+        return;
+    GKivora = std::make_unique<KivoraClass>();
+    GKivora->setDirPath(GDirPath);
+    GKivora->CntDb();
+    CheckResult = GKivora->KivoraBangoCheck(TxtKivora[0]->text());
+    GKivora.reset();
+    if (CheckResult == QLatin1String("X"))
+        failCheck(MsgDuplicate);
+}
+
+// --- Storing ----------------------------------------------------------------------------------
+
+void FrmSite::SavePrs()
+{
+    GKivora = std::make_unique<KivoraClass>();
+    GKivora->setDirPath(GDirPath);
+    GKivora->CntDb();
+    GKivora->setKivoraNo(TxtKivora[0]->text());
+    GKivora->setCliantCode(TxtKivora[1]->text());
+    GKivora->setKivoraFDate(FDateValue);
+    GKivora->setKivoraKDate(KDateValue);
+    GKivora->setGinkou(selectedCode(1));
+    GKivora->setKingaku(TxtKivora[3]->text());
+    GKivora->setSyurui(selectedCode(0));
+    GKivora->setBiko(TxtKivora[4]->text());
+    GKivora->setMokuteki(selectedCode(3));
+    GKivora->setJyotai(selectedCode(2));
+    GKivora->setKeiri(selectedCode(4));
+    if (GMode == QLatin1String("R")) {
+        GKivora->SaveRs();
+    } else if (GMode == QLatin1String("E")) {
+        GKivora->setKivoraNo2(TxtKivora[5]->text());
+        if (!GKivora->EditRs()) {
+            // Gone since the call-up (another copy of the program on the same book): say so
+            // instead of reporting a correction that stored nothing. The inputs stay, and the
+            // screen returns to new mode so they can be registered anew.
+            const QString number = TxtKivora[5]->text();
+            GKivora.reset();
+            TxtKivora[5]->clear();
+            NewMode();
+            failCheck(QStringLiteral("手形番号：%1 の手形が見つからないため、訂正できません。"
+                                     "削除された可能性があります。\n"
+                                     "登録し直す場合は「登録」を押してください。")
+                          .arg(number));
+            return;
+        }
+    }
+    GKivora.reset();
+}
+
+void FrmSite::DeletePrs()
+{
+    GKivora = std::make_unique<KivoraClass>();
+    GKivora->setDirPath(GDirPath);
+    GKivora->CntDb();
+    GKivora->setKivoraNo2(TxtKivora[5]->text());
+    const bool deleted = GKivora->DeleteRs();
+    GKivora.reset();
+    if (!deleted)
+        MsgBox(QStringLiteral("手形番号：%1 の手形は見つかりませんでした。"
+                              "すでに削除されています。")
+                   .arg(TxtKivora[5]->text()),
+               MsgButtons::Ok, MsgIcon::Critical, Warning);
+}
+
+void FrmSite::runChecks()
+{
+    // All three run, so that the user sees every problem at once.
+    InputCheck();
+    DateCheck();
+    DupNoCheck();
+}
+
+void FrmSite::afterSave()
+{
+    // A correction that found its note gone has said so and keeps the inputs.
+    if (GFlag == QLatin1String("X"))
+        return;
+    ClearPrs();
+    NewMode();
+}
+
+void FrmSite::CmdRecorde_Click()
+{
+    GFlag.clear();
+    runChecks();
+    if (GFlag == QLatin1String("X"))
+        return;
+    {
+        Hourglass wait;
+        GMode = QStringLiteral("R");
+        SavePrs();
+    }
+    afterSave();
+}
+
+void FrmSite::CmdEdit_Click()
+{
+    GFlag.clear();
+    GMode = QStringLiteral("E");
+    runChecks();
+    if (GFlag == QLatin1String("X"))
+        return;
+    {
+        Hourglass wait;
+        SavePrs();
+    }
+    afterSave();
+}
+
+// --- Clearing, call-up, delete ----------------------------------------------------------------
+
+void FrmSite::ClearPrs()
+{
+    for (QLineEdit *box : TxtKivora)
+        box->clear();
+    for (DropDownList *list : Combo1) {
+        if (list->ListCount() > 0)
+            list->setListIndex(0);
+    }
+    for (QWidget *control : DateTextBox1) {
+        control->setProperty("YearText", QString());
+        control->setProperty("MonthText", QString());
+        control->setProperty("DayText", QString());
+    }
+    Combo1[0]->setFocus();
+}
+
+void FrmSite::CmdClear_Click()
+{
+    ClearPrs();
+}
+
+void FrmSite::fillDate(int index, const QVariant &date)
+{
+    // A note stored without this date shows empty boxes.
+    const QDate d = date.toDate();
+    QWidget *control = DateTextBox1[index];
+    control->setProperty("YearText", d.isValid() ? QString::number(d.year()) : QString());
+    control->setProperty("MonthText", d.isValid() ? QString::number(d.month()) : QString());
+    control->setProperty("DayText", d.isValid() ? QString::number(d.day()) : QString());
+}
+
+void FrmSite::ClEdPrs()
+{
+    Answer = InputBox(QStringLiteral("訂正、削除する手形番号を入力してください。"),
+                      QStringLiteral("訂正、削除"));
+    const QString number = Answer.toString();
+    if (number.isEmpty()) {
+        // No note is called up any more: the next registration checks its number again.
+        TxtKivora[5]->clear();
+        GFlag = QStringLiteral("x");
+        return;
+    }
+    GKivora = std::make_unique<KivoraClass>();
+    GKivora->setDirPath(GDirPath);
+    GKivora->CntDb();
+    GKivora->setKivoraNo(number);
+    GKivora->SearchRs();
+    if (GKivora->KivoraNo() == QLatin1String("X")) {
+        GKivora.reset();
+        TxtKivora[5]->clear();
+        MsgBox(MsgNotFound, MsgButtons::Ok, MsgIcon::None, Warning);
+        GFlag = QStringLiteral("x");
+        return;
+    }
+    // The payee's name is read before anything is written, so that a failure leaves the
+    // screen as it was instead of half filled.
+    GCliant = std::make_unique<SireCliantClass>();
+    GCliant->setDirPath(GDirPath);
+    GCliant->CntDb();
+    const QString payeeName = GCliant->CliantNameDisplay(GKivora->CliantCode());
+    GCliant.reset();
+
+    TxtKivora[0]->setText(GKivora->KivoraNo());
+    TxtKivora[5]->setText(GKivora->KivoraNo());
+    TxtKivora[1]->setText(GKivora->CliantCode());
+    TxtKivora[2]->setText(payeeName);
+    fillDate(0, GKivora->KivoraFDate());
+    fillDate(1, GKivora->KivoraKDate());
+    FindCode = GKivora->Ginkou();
+    GMode = 1;
+    SelCombo();
+    TxtKivora[3]->setText(GKivora->Kingaku());
+    FindCode = GKivora->Syurui();
+    GMode = 0;
+    SelCombo();
+    TxtKivora[4]->setText(GKivora->Biko());
+    FindCode = GKivora->Mokuteki();
+    GMode = 3;
+    SelCombo();
+    FindCode = GKivora->Jyotai();
+    GMode = 2;
+    SelCombo();
+    FindCode = GKivora->Keiri();
+    GMode = 4;
+    SelCombo();
+    GFlag = QStringLiteral("o");
+    GKivora.reset();
+}
+
+void FrmSite::CmdCall_Click()
+{
+    const MsgAnswer answer = MsgBox(MsgConfirmCall, MsgButtons::YesNo, MsgIcon::None, Warning);
+    Answer = int(answer);
+    if (answer == MsgAnswer::No)
+        return;
+    GFlag.clear();
+    ClEdPrs();
+    if (GFlag != QLatin1String("x")) {
+        EditMode();
+        Combo1[0]->setFocus();
+    } else {
+        NewMode();
+    }
+}
+
+void FrmSite::CmdDelete_Click()
+{
+    if (TxtKivora[5]->text().isEmpty()) {
+        MsgBox(MsgCallFirst, MsgButtons::Ok, MsgIcon::Critical, Warning);
+        return;
+    }
+    const MsgAnswer answer = MsgBox(QStringLiteral("手形番号：") + TxtKivora[5]->text() +
+                                        QStringLiteral("を\u3000削除しますか？"),
+                                    MsgButtons::OkCancel, MsgIcon::None, QStringLiteral("削除"));
+    Answer = int(answer);
+    if (answer == MsgAnswer::Cancel)
+        return;
+    DeletePrs();
+    ClearPrs();
+    NewMode();
+}
+
+// --- Other buttons and modes ------------------------------------------------------------------
+
+void FrmSite::CmdCKensaku_Click()
+{
+    ScreenRegistry::instance().show(SearchList);
+}
+
+void FrmSite::cmdPrint_Click()
+{
+    GMode = QStringLiteral("8");
+    ScreenRegistry::instance().show(Preview);
+}
+
+void FrmSite::cmdEnd_Click()
+{
+    close();
+}
+
+void FrmSite::EditMode()
+{
+    ui->CmdRecorde->setEnabled(false);
+    ui->CmdEdit->setEnabled(true);
+    ui->CmdDelete->setEnabled(true);
+}
+
+void FrmSite::NewMode()
+{
+    ui->CmdRecorde->setEnabled(true);
+    ui->CmdEdit->setEnabled(false);
+    ui->CmdDelete->setEnabled(false);
+}

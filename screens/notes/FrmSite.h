@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class DropDownList;
+class QLineEdit;
+class QPushButton;
+class StatusBar;
+
+namespace Ui {
+class FrmSite;
+}
+
+// The note entry screen "手形帳": registers a newly drawn note, calls a note up by its number to
+// correct, renumber or delete it, and prints the note list. New mode and called-up mode differ
+// only in which buttons are enabled. Every database operation uses a record object of its own,
+// held in the program-wide holder for that one operation.
+class FrmSite : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FrmSite(QWidget *parent = nullptr);
+    ~FrmSite() override;
+
+    // The screen for the registry: nullptr, after telling the user why, when the date control
+    // library cannot be found or loaded, so that the screen never opens without its dates.
+    static QWidget *create();
+    // Why the screen could not be built (empty when it could).
+    QString loadError() const { return m_loadError; }
+
+    // The call-up: asks for a number and fills the screen from that note. GFlag tells the
+    // outcome: "o" found, "x" abandoned or not found.
+    void ClEdPrs();
+
+    // The controls other screens write into: TxtKivora[0..5], the two date controls, the lists.
+    QLineEdit *textBox(int index) const;
+    QWidget *dateControl(int index) const;
+    DropDownList *list(int index) const;
+
+protected:
+    // The unload handler: the supplier search list is hidden, not unloaded.
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool createDateControls();
+    void Form_Load();
+
+    void CmdRecorde_Click();
+    void CmdEdit_Click();
+    void CmdCall_Click();
+    void CmdDelete_Click();
+    void CmdClear_Click();
+    void CmdCKensaku_Click();
+    void cmdPrint_Click();
+    void cmdEnd_Click();
+
+    void SetComboKbn();
+    void SetComboBank();
+    void InputCheck();
+    void DateCheck();
+    void DupNoCheck();
+    void SavePrs();
+    void DeletePrs();
+    void ClearPrs();
+    void CutCode();
+    void SelCombo();
+    void EditMode();
+    void NewMode();
+
+    void runChecks();
+    void afterSave();
+    // The date of one control, or false after its message.
+    bool buildDate(int index, QDate &value);
+    void fillDate(int index, const QVariant &date);
+    QString selectedCode(int index);
+    void failCheck(const QString &text);
+
+    std::unique_ptr<Ui::FrmSite> ui;
+    std::array<QLineEdit *, 6> TxtKivora{};
+    std::array<DropDownList *, 5> Combo1{};
+    std::array<QWidget *, 2> DateTextBox1{};
+    StatusBar *StatusBar1 = nullptr;
+    QString m_loadError;
+
+    QDate FDateValue;
+    QDate KDateValue;
+    QString CheckResult;
+    QString WorkCode;
+    QString FindCode;
+    QVariant Answer;
+};
