@@ -185,10 +185,11 @@ bool FrmSite::createDateControls()
         control->setObjectName(name);
         ControlHost::readProperties(control, bag);
         const QSize extent(storedExtent(bag, "_extentx"), storedExtent(bag, "_extenty"));
-        // The boxes fill the control's height; a stored height below what the font needs
-        // would cut the digits off.
-        control->setFixedSize(extent.width(),
-                              std::max(extent.height(), control->sizeHint().height()));
+        // The boxes fill the control's height; a stored height below what a box needs for
+        // its font would cut the digits off.
+        const auto *year = control->findChild<QWidget *>(QStringLiteral("TextYear"));
+        const int height = std::max(extent.height(), year ? year->sizeHint().height() : 0);
+        control->setFixedSize(extent.width(), height);
         places[i]->layout()->addWidget(control);
         places[i]->setFixedSize(control->size());
         DateTextBox1[i] = control;
