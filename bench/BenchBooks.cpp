@@ -2,6 +2,7 @@
 
 #include "CompanyData.h"
 #include "Connection.h"
+#include "KivoraClass.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,21 @@ QString book(const QString &name, qint64 n, const QDate &today)
     }
     made[{name, n}] = dir;
     return dir;
+}
+
+void fillNote(KivoraClass &k, const QString &no)
+{
+    k.setKivoraNo(no);
+    k.setKivoraFDate(QStringLiteral("2026/03/01"));
+    k.setKivoraKDate(QStringLiteral("2026/06/30"));
+    k.setGinkou(QStringLiteral("01"));
+    k.setCliantCode(QStringLiteral("2001"));
+    k.setKingaku(QStringLiteral("250000"));
+    k.setSyurui(QStringLiteral("1"));
+    k.setMokuteki(QStringLiteral("1"));
+    k.setJyotai(QStringLiteral("1"));
+    k.setBiko(QString());
+    k.setKeiri(QStringLiteral("1"));
 }
 
 } // namespace BenchBooks

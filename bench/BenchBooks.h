@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+class KivoraClass;
+
 // Generated books for the benchmarks, made once and reused while they hold the asked number of
 // notes. They lie in $KIVORA_BENCH_DIR, by default on /dev/shm: a disk's sync latency varies
 // tenfold from one commit to the next and would drown what the code itself costs beside its
@@ -11,5 +13,14 @@ namespace BenchBooks {
 
 // The folder (with its trailing separator) of a book of n notes; name tells books apart.
 QString book(const QString &name, qint64 n, const QDate &today);
+
+// The one note every benchmark writes: issued 2026/03/01, due 2026/06/30, 250000 yen to
+// supplier 2001 through bank 01, all codes "1". As record properties, and as a statement with
+// the number bound.
+void fillNote(KivoraClass &k, const QString &no);
+inline constexpr const char *InsertNote =
+    "INSERT INTO SiteTbl (TNo, TFDate, TKDate, TBank, TTo, TKingaku, Tkubun, TYoto, TCond, "
+    "TRemarks, TKeiri) VALUES (?, '2026-03-01', '2026-06-30', '01', '2001', 250000, '1', '1', "
+    "'1', '', '1')";
 
 } // namespace BenchBooks

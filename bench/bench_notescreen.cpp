@@ -39,10 +39,8 @@ qint64 pick(benchmark::State &state)
     return qint64(rng() % quint64(state.range(0)));
 }
 
-const char *const InsertNote =
-    "INSERT INTO SiteTbl (TNo, TFDate, TKDate, TBank, TTo, TKingaku, Tkubun, TYoto, TCond, "
-    "TRemarks, TKeiri) VALUES (?, '2026-03-01', '2026-06-30', '01', '2001', 250000, '1', '1', "
-    "'1', '', '1')";
+using BenchBooks::fillNote;
+using BenchBooks::InsertNote;
 
 // One open screen per book, answering its boxes from a script.
 struct Screen
@@ -62,6 +60,7 @@ struct Screen
     void type(const QString &number, const QString &calledUp = QString())
     {
         site->textBox(0)->setText(number);
+        // The note of BenchBooks::fillNote.
         site->textBox(1)->setText(QStringLiteral("2001"));
         site->textBox(2)->setText(QStringLiteral("仕入先"));
         site->textBox(3)->setText(QStringLiteral("250000"));
@@ -121,17 +120,7 @@ void BM_RecordsRegister(benchmark::State &state)
         KivoraClass k;
         k.setDirPath(dir);
         k.CntDb();
-        k.setKivoraNo(no);
-        k.setCliantCode(QStringLiteral("2001"));
-        k.setKivoraFDate(QDate(2026, 3, 1));
-        k.setKivoraKDate(QDate(2026, 6, 30));
-        k.setGinkou(QStringLiteral("01"));
-        k.setKingaku(QStringLiteral("250000"));
-        k.setSyurui(QStringLiteral("1"));
-        k.setBiko(QString());
-        k.setMokuteki(QStringLiteral("1"));
-        k.setJyotai(QStringLiteral("1"));
-        k.setKeiri(QStringLiteral("1"));
+        fillNote(k, no);
         k.SaveRs();
     }
     removeBenchNotes(dir);
@@ -194,17 +183,8 @@ void BM_RecordsCorrect(benchmark::State &state)
         KivoraClass k;
         k.setDirPath(dir);
         k.CntDb();
-        k.setKivoraNo(no);
+        fillNote(k, no);
         k.setKivoraNo2(no);
-        k.setCliantCode(QStringLiteral("2001"));
-        k.setKivoraFDate(QDate(2026, 3, 1));
-        k.setKivoraKDate(QDate(2026, 6, 30));
-        k.setGinkou(QStringLiteral("01"));
-        k.setKingaku(QStringLiteral("250000"));
-        k.setSyurui(QStringLiteral("1"));
-        k.setMokuteki(QStringLiteral("1"));
-        k.setJyotai(QStringLiteral("1"));
-        k.setKeiri(QStringLiteral("1"));
         benchmark::DoNotOptimize(k.EditRs());
     }
 }

@@ -64,25 +64,8 @@ qint64 pick(benchmark::State &state)
     return qint64(rng() % quint64(state.range(0)));
 }
 
-void fillNote(KivoraClass &k, const QString &no)
-{
-    k.setKivoraNo(no);
-    k.setKivoraFDate(QStringLiteral("2026/03/01"));
-    k.setKivoraKDate(QStringLiteral("2026/06/30"));
-    k.setGinkou(QStringLiteral("01"));
-    k.setCliantCode(QStringLiteral("2001"));
-    k.setKingaku(QStringLiteral("250000"));
-    k.setSyurui(QStringLiteral("1"));
-    k.setMokuteki(QStringLiteral("1"));
-    k.setJyotai(QStringLiteral("1"));
-    k.setBiko(QString());
-    k.setKeiri(QStringLiteral("1"));
-}
-
-const char *const RawInsert =
-    "INSERT INTO SiteTbl (TNo, TFDate, TKDate, TBank, TTo, TKingaku, Tkubun, TYoto, TCond, "
-    "TRemarks, TKeiri) VALUES (?, '2026-03-01', '2026-06-30', '01', '2001', 250000, '1', '1', "
-    "'1', '', '1')";
+using BenchBooks::fillNote;
+const char *const RawInsert = BenchBooks::InsertNote;
 
 // --- KivoraBangoCheck ---------------------------------------------------------------------
 

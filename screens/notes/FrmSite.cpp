@@ -29,6 +29,7 @@ namespace {
 
 const QString Warning = QStringLiteral("警告");
 const QString SearchList = QStringLiteral("FrmCliantU");
+const QString MainMenu = QStringLiteral("FrmMain");
 const QString Preview = QStringLiteral("FrmView");
 const QString DateControlClass = QStringLiteral("Pelucan.DateTextBox");
 // The stored settings of the two date controls, as the screen was designed.
@@ -219,7 +220,14 @@ void FrmSite::Form_Load()
 
 void FrmSite::closeEvent(QCloseEvent *event)
 {
-    ScreenRegistry::instance().hide(SearchList);
+    ScreenRegistry &screens = ScreenRegistry::instance();
+    // The list stays loaded, hidden, for as long as the main menu keeps it. Once the menu has
+    // quit, a list loaded again from here goes with this screen, or the program would run on
+    // with no window to show.
+    if (screens.isLoaded(MainMenu))
+        screens.hide(SearchList);
+    else
+        screens.unload(SearchList);
     QWidget::closeEvent(event);
 }
 

@@ -20,6 +20,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -140,10 +141,12 @@ private slots:
     void closeAndClearSkipHalfTypedDate();
     void payeeFromSearchList();
     void printsNoteList();
+    void endHidesSearchList_data();
     void endHidesSearchList();
     void databaseFailure_data();
     void databaseFailure();
     void missingDateControl();
+    void noDatabaseAtOpening();
 
 private:
     FrmSite *openSite();
@@ -1024,17 +1027,29 @@ void tst_FrmSite::printsNoteList()
     QCOMPARE(view->reportNumber(), 8);
 }
 
+void tst_FrmSite::endHidesSearchList_data()
+{
+    QTest::addColumn<bool>("menuOpen");
+    QTest::newRow("main menu open: hidden for the next use") << true;
+    QTest::newRow("main menu quit: goes with the screen") << false;
+}
+
 void tst_FrmSite::endHidesSearchList()
 {
+    QFETCH(bool, menuOpen);
+    if (menuOpen)
+        QVERIFY(screens.load(QStringLiteral("FrmMain")));
     QVERIFY(openSite());
     QTest::mouseClick(button("CmdCKensaku"), Qt::LeftButton);
-    QWidget *list = screens.screen(SearchList);
+    QPointer<QWidget> list = screens.screen(SearchList);
     QVERIFY(list && list->isVisible());
     QTest::mouseClick(button("cmdEnd"), Qt::LeftButton);
     flushDeletes();
     QVERIFY(!screens.isLoaded(Site));
-    QVERIFY(screens.isLoaded(SearchList));
-    QVERIFY(!list->isVisible());
+    QCOMPARE(screens.isLoaded(SearchList), menuOpen);
+    QCOMPARE(list && list->isVisible(), false);
+    // Without the menu nothing is left loaded, and the program ends.
+    QCOMPARE(screens.hasEnded(), !menuOpen);
 }
 
 // --- Failures of the platform -------------------------------------------------------------
@@ -1115,6 +1130,19 @@ void tst_FrmSite::missingDateControl()
     // With the library back in place the screen opens.
     App::setPath(QStringLiteral(KIVORA_PROGRAM_DIR));
     QVERIFY(openSite());
+}
+
+void tst_FrmSite::noDatabaseAtOpening()
+{
+    company->connection().close();
+    QVERIFY(QFile::remove(company->fileName()));
+    QCOMPARE(screens.show(Site), nullptr);
+    QVERIFY(!screens.isLoaded(Site));
+    QCOMPARE(dialogs->messages.size(), 1);
+    QCOMPARE(dialogs->messages[0].icon, MsgIcon::Critical);
+    QVERIFY2(dialogs->messages[0].text.contains(QStringLiteral("dbKivora.mdb")),
+             qPrintable(dialogs->messages[0].text));
+    QVERIFY(!Module1::GKbn && !Module1::GBank);
 }
 
 QTEST_MAIN(tst_FrmSite)
