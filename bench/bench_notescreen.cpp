@@ -72,6 +72,19 @@ struct Screen
             date->setProperty("DayText", i == 0 ? QStringLiteral("1") : QStringLiteral("30"));
         }
     }
+    // Called-up mode, as the user gets there: the note on the screen, 訂正 and 削除 enabled.
+    void callUp(const QString &number)
+    {
+        dialogs.answerMessages({MsgAnswer::Yes});
+        dialogs.answerPrompts({number});
+        press("CmdCall");
+    }
+    // A stored or deleted note leaves the screen empty; a press that did nothing does not.
+    void expectDone(benchmark::State &state)
+    {
+        if (!site->textBox(0)->text().isEmpty())
+            state.SkipWithError("the last press stored or deleted nothing");
+    }
     void expectNoChecksFailed(benchmark::State &state)
     {
         if (!dialogs.messages.isEmpty() && dialogs.messages.last().title == QLatin1String("警告"))
@@ -102,6 +115,7 @@ void BM_ScreenRegister(benchmark::State &state)
         screen.press("CmdRecorde");
     }
     screen.expectNoChecksFailed(state);
+    screen.expectDone(state);
     removeBenchNotes(dir);
 }
 
@@ -168,11 +182,13 @@ void BM_ScreenCorrect(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         const QString no = noteNumber(pick(state));
+        screen.callUp(no);
         screen.type(no, no);
         state.ResumeTiming();
         screen.press("CmdEdit");
     }
     screen.expectNoChecksFailed(state);
+    screen.expectDone(state);
 }
 
 void BM_RecordsCorrect(benchmark::State &state)
@@ -202,11 +218,12 @@ void BM_ScreenDelete(benchmark::State &state)
         state.PauseTiming();
         const QString no = QStringLiteral("S%1").arg(++n);
         c.exec(QString::fromLatin1(InsertNote), {no});
-        screen.site->textBox(5)->setText(no);
+        screen.callUp(no);
         screen.dialogs.answerMessages({MsgAnswer::Ok});
         state.ResumeTiming();
         screen.press("CmdDelete");
     }
+    screen.expectDone(state);
     removeBenchNotes(dir);
 }
 

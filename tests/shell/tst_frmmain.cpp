@@ -8,7 +8,6 @@
 #include "ScreenRegistry.h"
 #include "Screens.h"
 #include "ScriptedDialogs.h"
-#include "SireCliantClass.h"
 
 #include <QDir>
 #include <QFile>
@@ -345,16 +344,8 @@ void tst_FrmMain::databaseGoneUnderOpenMenu()
     QVERIFY(folder.isValid());
     Module1::GDirPath = folder.path() + QLatin1Char('/');
     CompanyData::createEmpty(Module1::GDirPath);
-    if (!screens.isRegistered(SearchList)) {
-        // Stands in for the search list, reading the suppliers as it does when it loads.
-        stands.append(SearchList);
-        screens.registerScreen(SearchList, [] {
-            SireCliantClass suppliers;
-            suppliers.setDirPath(Module1::GDirPath);
-            suppliers.CntDb();
-            return new QWidget;
-        });
-    }
+    // The real search list, which reads the suppliers when it loads.
+    Screens::registerAll();
     const QString file = Module1::GDirPath + QStringLiteral("dbKivora.mdb");
     QVERIFY(QFile::remove(file));
 
