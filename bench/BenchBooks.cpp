@@ -42,6 +42,16 @@ QString book(const QString &name, qint64 n, const QDate &today)
     return dir;
 }
 
+QString notesBook(qint64 n)
+{
+    return book(QStringLiteral("book"), n, QDate(2026, 6, 1));
+}
+
+QString generatedNote(qint64 i)
+{
+    return QStringLiteral("G%1").arg(i, 8, 10, QLatin1Char('0'));
+}
+
 void fillNote(KivoraClass &k, const QString &no)
 {
     k.setKivoraNo(no);

@@ -14,6 +14,11 @@ namespace BenchBooks {
 // The folder (with its trailing separator) of a book of n notes; name tells books apart.
 QString book(const QString &name, qint64 n, const QDate &today);
 
+// The book of n notes the record and screen benchmarks share (generated for 2026/06/01), and
+// the number of its i-th generated note.
+QString notesBook(qint64 n);
+QString generatedNote(qint64 i);
+
 // The one note every benchmark writes: issued 2026/03/01, due 2026/06/30, 250000 yen to
 // supplier 2001 through bank 01, all codes "1". As record properties, and as a statement with
 // the number bound.

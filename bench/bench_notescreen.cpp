@@ -21,17 +21,8 @@
 
 namespace {
 
-const QDate Today(2026, 6, 1);
-
-QString book(qint64 n)
-{
-    return BenchBooks::book(QStringLiteral("book"), n, Today);
-}
-
-QString noteNumber(qint64 i)
-{
-    return QStringLiteral("G%1").arg(i, 8, 10, QLatin1Char('0'));
-}
+const auto book = BenchBooks::notesBook;
+const auto noteNumber = BenchBooks::generatedNote;
 
 qint64 pick(benchmark::State &state)
 {
@@ -75,9 +66,14 @@ struct Screen
     // Called-up mode, as the user gets there: the note on the screen, 訂正 and 削除 enabled.
     void callUp(const QString &number)
     {
+        answerCallUp(number);
+        press("CmdCall");
+    }
+    // Yes to the confirmation, and the number at the prompt.
+    void answerCallUp(const QString &number)
+    {
         dialogs.answerMessages({MsgAnswer::Yes});
         dialogs.answerPrompts({number});
-        press("CmdCall");
     }
     // A stored or deleted note leaves the screen empty; a press that did nothing does not.
     void expectDone(benchmark::State &state)
@@ -148,8 +144,7 @@ void BM_ScreenCallUp(benchmark::State &state)
     Screen screen(dir);
     for (auto _ : state) {
         state.PauseTiming();
-        screen.dialogs.answerMessages({MsgAnswer::Yes});
-        screen.dialogs.answerPrompts({noteNumber(pick(state))});
+        screen.answerCallUp(noteNumber(pick(state)));
         state.ResumeTiming();
         screen.press("CmdCall");
     }
@@ -207,17 +202,28 @@ void BM_RecordsCorrect(benchmark::State &state)
 
 // --- Delete: remove the called-up note -----------------------------------------------------
 
+// Numbers S1, S2, ... of notes added for the operation to delete, outside the timing.
+struct NotesToDelete
+{
+    explicit NotesToDelete(const QString &dir) { c.open(dir); }
+    QString next()
+    {
+        const QString no = QStringLiteral("S%1").arg(++n);
+        c.exec(QString::fromLatin1(InsertNote), {no});
+        return no;
+    }
+    Connection c;
+    qint64 n = 0;
+};
+
 void BM_ScreenDelete(benchmark::State &state)
 {
     const QString dir = book(state.range(0));
     Screen screen(dir);
-    Connection c;
-    c.open(dir);
-    qint64 n = 0;
+    NotesToDelete notes(dir);
     for (auto _ : state) {
         state.PauseTiming();
-        const QString no = QStringLiteral("S%1").arg(++n);
-        c.exec(QString::fromLatin1(InsertNote), {no});
+        const QString no = notes.next();
         screen.callUp(no);
         screen.dialogs.answerMessages({MsgAnswer::Ok});
         state.ResumeTiming();
@@ -230,13 +236,10 @@ void BM_ScreenDelete(benchmark::State &state)
 void BM_RecordsDelete(benchmark::State &state)
 {
     const QString dir = book(state.range(0));
-    Connection c;
-    c.open(dir);
-    qint64 n = 0;
+    NotesToDelete notes(dir);
     for (auto _ : state) {
         state.PauseTiming();
-        const QString no = QStringLiteral("S%1").arg(++n);
-        c.exec(QString::fromLatin1(InsertNote), {no});
+        const QString no = notes.next();
         state.ResumeTiming();
         KivoraClass k;
         k.setDirPath(dir);

@@ -20,17 +20,8 @@
 
 namespace {
 
-const QDate Today(2026, 6, 1);
-
-QString book(qint64 n)
-{
-    return BenchBooks::book(QStringLiteral("book"), n, Today);
-}
-
-QString noteNumber(qint64 i)
-{
-    return QStringLiteral("G%1").arg(i, 8, 10, QLatin1Char('0'));
-}
+const auto book = BenchBooks::notesBook;
+const auto noteNumber = BenchBooks::generatedNote;
 
 struct Raw
 {
