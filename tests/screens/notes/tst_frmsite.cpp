@@ -134,6 +134,8 @@ private slots:
     void callUpAbandoned_data();
     void callUpAbandoned();
     void deleteNote();
+    void noteGoneSinceCallUp_data();
+    void noteGoneSinceCallUp();
     void clearKeepsMode();
     void emptyLists_data();
     void emptyLists();
@@ -901,6 +903,55 @@ void tst_FrmSite::deleteNote()
     QVERIFY(!button("CmdDelete")->isEnabled());
     QVERIFY(button("CmdRecorde")->isEnabled());
     QCOMPARE(dialogs->unscripted, 0);
+}
+
+void tst_FrmSite::noteGoneSinceCallUp_data()
+{
+    QTest::addColumn<QString>("pressed");
+    QTest::addColumn<QList<MsgAnswer>>("confirmations");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("numberAfter"); // what the number box holds afterwards
+    QTest::newRow("訂正: reported, inputs kept to register anew")
+        << "CmdEdit" << QList<MsgAnswer>{}
+        << "手形番号：100 の手形が見つからないため、訂正できません。削除された可能性があります。\n"
+           "登録し直す場合は「登録」を押してください。"
+        << "100";
+    QTest::newRow("削除: reported, already gone")
+        << "CmdDelete" << QList<MsgAnswer>{MsgAnswer::Ok}
+        << "手形番号：100 の手形は見つかりませんでした。すでに削除されています。"
+        << "";
+}
+
+// Another copy of the program on the same book deletes the note while it is called up here.
+void tst_FrmSite::noteGoneSinceCallUp()
+{
+    QFETCH(QString, pressed);
+    QFETCH(QList<MsgAnswer>, confirmations);
+    QFETCH(QString, message);
+    QFETCH(QString, numberAfter);
+    company->addNote(QStringLiteral("100"));
+    company->addNote(QStringLiteral("101"));
+    QVERIFY(openSite());
+    callUp(QStringLiteral("100"));
+    company->exec(QStringLiteral("DELETE FROM SiteTbl WHERE TNo = '100'"));
+    const QList<QVariantList> before = notes();
+    dialogs->clear();
+    dialogs->answerMessages(confirmations);
+    QTest::mouseClick(site->findChild<QPushButton *>(pressed), Qt::LeftButton);
+    QCOMPARE(dialogs->messages.last(), check(message));
+    QCOMPARE(notes(), before); // the other note untouched, nothing added
+    QCOMPARE(site->textBox(0)->text(), numberAfter);
+    QVERIFY(site->textBox(5)->text().isEmpty());
+    QVERIFY(button("CmdRecorde")->isEnabled());
+    QVERIFY(!button("CmdEdit")->isEnabled());
+    if (pressed != QLatin1String("CmdEdit"))
+        return;
+    // Registered anew from what stayed on the screen.
+    dialogs->clear();
+    QTest::mouseClick(button("CmdRecorde"), Qt::LeftButton);
+    QVERIFY(dialogs->messages.isEmpty());
+    QCOMPARE(notes().size(), 2);
+    QCOMPARE(notes().last()[0].toString(), QStringLiteral("100"));
 }
 
 void tst_FrmSite::clearKeepsMode()
