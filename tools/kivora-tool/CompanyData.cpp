@@ -1,10 +1,14 @@
 #include "CompanyData.h"
 
 #include "Connection.h"
+#include "DatabaseError.h"
+#include "DiskSync.h"
 #include "Schema.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
 #include <QSqlQuery>
 
 namespace CompanyData {
@@ -54,18 +58,49 @@ const Supplier Suppliers[] = {
 
 } // namespace
 
-void createEmpty(const QString &dirPath)
+void create(const QString &dirPath, const std::function<void(Connection &)> &fill)
 {
     const QString file = Connection::databaseFileName(dirPath);
-    Connection c;
-    c.createFile(file);
+    const QString folder = QFileInfo(file).absolutePath();
+    const auto refuse = [&file](const QString &cause, DatabaseError::Kind kind) {
+        throw DatabaseError(QDir::toNativeSeparators(file), cause, kind);
+    };
+    if (QFileInfo::exists(file))
+        refuse(QStringLiteral("ファイルが既にあります。上書きはしません。"),
+               DatabaseError::Kind::Other);
+    // Built under a name of its own in the same folder and renamed into place when complete:
+    // a killed or failing run leaves no half-made company and never blocks the next run.
+    QTemporaryFile temporary(folder + QStringLiteral("/.dbKivora.mdb.XXXXXX.part"));
+    temporary.setAutoRemove(false);
+    if (!temporary.open())
+        refuse(QStringLiteral("フォルダーにファイルを作れません。"), DatabaseError::Kind::ReadOnly);
+    const QString part = temporary.fileName();
+    temporary.close();
     try {
-        Schema::create(c);
+        {
+            Connection c;
+            c.openFile(part);
+            Schema::create(c);
+            if (fill)
+                fill(c);
+        }
+        if (!DiskSync::file(part))
+            refuse(QStringLiteral("書き込みに失敗しました。"), DatabaseError::Kind::DiskFull);
+        // rename refuses an existing target: a company made meanwhile is never replaced.
+        if (!QFile::rename(part, file))
+            refuse(QStringLiteral("ファイルが既にあります。上書きはしません。"),
+                   DatabaseError::Kind::Other);
+        DiskSync::folder(folder);
     } catch (...) {
-        c.close();
-        QFile::remove(file); // no half-made company is left behind
+        QFile::remove(part);
+        QFile::remove(part + QStringLiteral("-journal"));
         throw;
     }
+}
+
+void createEmpty(const QString &dirPath)
+{
+    create(dirPath, {});
 }
 
 void fillDemo(Connection &c, const QDate &today)
