@@ -34,8 +34,7 @@ const QRegularExpression DatedName(QStringLiteral("^dbKivora-(\\d{8})-(\\d{6})\\
 class Handle
 {
 public:
-    Handle(const QString &file, int flags)
-        : m_file(file)
+    Handle(const QString &file, int flags) : m_file(file)
     {
         const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, flags, nullptr);
         if (rc != SQLITE_OK)
@@ -50,10 +49,10 @@ public:
 
     [[noreturn]] void failEngine(int rc) const
     {
-        const QString text = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
-                                  : QString::fromUtf8(sqlite3_errstr(rc));
-        throw DatabaseError(QDir::toNativeSeparators(m_file), text,
-                            DatabaseError::kindOf(rc, text), true);
+        const QString text =
+            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(rc));
+        throw DatabaseError(QDir::toNativeSeparators(m_file), text, DatabaseError::kindOf(rc, text),
+                            true);
     }
 
     // The engine's quick check: "ok", or its first finding.
@@ -66,7 +65,8 @@ public:
         QString result;
         rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW)
-            result = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            result =
+                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
         const int done = sqlite3_finalize(stmt);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             failEngine(done != SQLITE_OK ? done : rc);
@@ -104,8 +104,8 @@ void copyDatabase(const QString &source, const QString &target,
     const int finished = sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE) {
         const QString text = QString::fromUtf8(sqlite3_errstr(rc));
-        throw DatabaseError(QDir::toNativeSeparators(source), text,
-                            DatabaseError::kindOf(rc, text), true);
+        throw DatabaseError(QDir::toNativeSeparators(source), text, DatabaseError::kindOf(rc, text),
+                            true);
     }
     if (finished != SQLITE_OK)
         to.failEngine(finished);
@@ -178,11 +178,13 @@ QString make(const QString &databaseFile, const std::function<bool()> &shouldSto
     const QString temporary = uniqueName(folder, base, QStringLiteral(".mdb.part"));
     try {
         copyDatabase(databaseFile, temporary, shouldStop);
-        Handle copy(temporary, SQLITE_OPEN_READONLY);
-        const QString verdict = copy.quickCheck();
-        if (verdict != QLatin1String("ok"))
-            throw DatabaseError(QDir::toNativeSeparators(databaseFile), verdict,
-                                DatabaseError::Kind::Damaged, true);
+        try {
+            quickCheck(temporary);
+        } catch (const DatabaseError &error) {
+            // The copy is the book as it is: the book is what is damaged.
+            throw DatabaseError(QDir::toNativeSeparators(databaseFile), error.cause(), error.kind(),
+                                true);
+        }
     } catch (...) {
         removeCopy(temporary);
         throw;
@@ -199,15 +201,18 @@ QString make(const QString &databaseFile, const std::function<bool()> &shouldSto
     return target;
 }
 
+void quickCheck(const QString &fileName)
+{
+    Handle handle(fileName, SQLITE_OPEN_READONLY);
+    const QString verdict = handle.quickCheck();
+    if (verdict != QLatin1String("ok"))
+        throw DatabaseError(QDir::toNativeSeparators(fileName), verdict,
+                            DatabaseError::Kind::Damaged, true);
+}
+
 void check(const QString &fileName)
 {
-    {
-        Handle handle(fileName, SQLITE_OPEN_READONLY);
-        const QString verdict = handle.quickCheck();
-        if (verdict != QLatin1String("ok"))
-            throw DatabaseError(QDir::toNativeSeparators(fileName), verdict,
-                                DatabaseError::Kind::Damaged, true);
-    }
+    quickCheck(fileName);
     Connection connection;
     connection.openFile(fileName);
     Schema::verify(connection);

@@ -27,6 +27,9 @@ bool madeToday(const QString &databaseFile);
 // Returns the new backup's file name.
 QString make(const QString &databaseFile, const std::function<bool()> &shouldStop = {});
 
+// The engine's quick check of a file; throws DatabaseError (damaged) with its first finding.
+void quickCheck(const QString &fileName);
+
 // Checks a file as a company database: the engine's quick check and the contract's tables,
 // views and columns. Throws DatabaseError naming the file and what is wrong.
 void check(const QString &fileName);

@@ -48,13 +48,14 @@ QString DatabaseError::message() const
 {
     const QString file = m_fileName.isEmpty() ? QStringLiteral("（不明）") : m_fileName;
     const QString backups = backupFolder(m_fileName);
-    // The program's own explanation is shown; the engine's words go to the detail line only.
-    const QString own = m_engineCause || m_cause.isEmpty() ? QString() : m_cause + QLatin1Char('\n');
+    // What happened and what to do; the cause (the engine's words, or what exactly is
+    // missing) goes on the detail line.
     switch (m_kind) {
     case Kind::Missing:
-        return QStringLiteral("データベース「%1」が見つかりません。\n%2"
-                              "Kivorada.sysに書かれたフォルダーにデータベースがあるか確かめてください。")
-            .arg(file, own);
+        return QStringLiteral(
+                   "データベース「%1」が見つかりません。\n"
+                   "Kivorada.sysに書かれたフォルダーにデータベースがあるか確かめてください。")
+            .arg(file);
     case Kind::Locked:
         return QStringLiteral("データベース「%1」は他のユーザーまたはプログラムが使用中です。\n"
                               "しばらく待ってから、もう一度操作してください。")
@@ -65,24 +66,26 @@ QString DatabaseError::message() const
                               "（kivora-tool restore）。")
             .arg(file, backups);
     case Kind::Damaged:
-        return QStringLiteral("データベース「%1」が壊れているか、必要な内容が欠けています。\n%2"
-                              "フォルダー「%3」にあるバックアップから復元してください"
+        return QStringLiteral("データベース「%1」が壊れているか、必要な内容が欠けています。\n"
+                              "フォルダー「%2」にあるバックアップから復元してください"
                               "（kivora-tool restore）。")
-            .arg(file, own, backups);
+            .arg(file, backups);
     case Kind::ReadOnly:
-        return QStringLiteral("データベース「%1」は読み取り専用で開かれているため、変更を保存できません。\n"
-                              "ファイルの読み取り専用の設定とフォルダーへの書き込み権限を確かめてください。")
+        return QStringLiteral(
+                   "データベース「%1」は読み取り専用で開かれているため、変更を保存できません。\n"
+                   "ファイルの読み取り専用の設定とフォルダーへの書き込み権限を確かめてください。")
             .arg(file);
     case Kind::DiskFull:
-        return QStringLiteral("ディスクに空きがないため、データベース「%1」に書き込めません。\n"
-                              "不要なファイルを削除して空きを作ってから、もう一度操作してください。")
+        return QStringLiteral(
+                   "ディスクに空きがないため、データベース「%1」に書き込めません。\n"
+                   "不要なファイルを削除して空きを作ってから、もう一度操作してください。")
             .arg(file);
     case Kind::Other:
         break;
     }
-    return QStringLiteral("データベース「%1」を使用できません。\n%2"
+    return QStringLiteral("データベース「%1」を使用できません。\n"
                           "操作は中止しました。続くときはシステムの管理者に連絡してください。")
-        .arg(file, own);
+        .arg(file);
 }
 
 QString DatabaseError::detail() const

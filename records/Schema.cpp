@@ -177,8 +177,8 @@ QStringList missingParts(Connection &connection)
         QStringList present;
         try {
             // Reading no rows still makes the engine resolve a view against its tables.
-            QSqlQuery q = connection.exec(
-                QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(object)));
+            QSqlQuery q =
+                connection.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(object)));
             const QSqlRecord record = q.record();
             for (int i = 0; i < record.count(); ++i)
                 present.append(record.fieldName(i));

@@ -15,8 +15,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QThread>
 #include <QWindow>
 
@@ -68,8 +68,7 @@ bool settle(frmSplash *splash)
         QObject::connect(&work, &StartupSettlement::phaseChanged, splash,
                          [splash](StartupSettlement::Phase phase, const QString &message) {
                              if (phase == StartupSettlement::Phase::Waiting)
-                                 splash->showWaiting(
-                                     StartupSettlement::phaseText(phase), message);
+                                 splash->showWaiting(StartupSettlement::phaseText(phase), message);
                              else
                                  splash->showPhase(StartupSettlement::phaseText(phase));
                          });

@@ -77,10 +77,13 @@ void StartupSettlement::work()
     }
     const QString file = Connection::databaseFileName(m_dirPath);
     Module1::KesaiStart([this, &file] {
-        // The settlement is about to write: keep today's copy first, checked by the engine.
+        // The settlement is about to write: the engine checks the book first (a damaged book
+        // is not written to), and today's first start keeps a copy of it (checked the same).
         if (!Backup::madeToday(file)) {
             enter(Phase::Backup);
             Backup::make(file, [this] { return cancelled(); });
+        } else {
+            Backup::quickCheck(file);
         }
         enter(Phase::Settle);
     });

@@ -57,10 +57,11 @@ void installFromEnvironment()
     // see the waiting message and kill the program in the middle of the settlement.
     StartupSettlement::setObserver([](StartupSettlement::Phase phase, const QString &message) {
         QString line = QStringLiteral("PHASE\t") +
-                       QString::fromLatin1(QMetaEnum::fromType<StartupSettlement::Phase>().valueToKey(
-                           int(phase)));
+                       QString::fromLatin1(
+                           QMetaEnum::fromType<StartupSettlement::Phase>().valueToKey(int(phase)));
         if (!message.isEmpty())
-            line += QLatin1Char('\t') + QString(message).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+            line += QLatin1Char('\t') +
+                    QString(message).replace(QLatin1Char('\n'), QLatin1String("\\n"));
         writeLine(line);
     });
     QObject::connect(&ScreenRegistry::instance(), &ScreenRegistry::screenLoaded,

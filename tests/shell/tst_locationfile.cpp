@@ -77,8 +77,7 @@ void tst_LocationFile::readDirPath_data()
             << name << shiftJis(QStringLiteral("/データ/\r\n")) << "/データ/";
     QTest::newRow("name in capitals") << "KIVORADA.SYS" << QByteArray("/upper/") << "/upper/";
     QTest::newRow("name as opened") << "KivoraDa.sys" << QByteArray("/mixed/") << "/mixed/";
-    QTest::newRow("relative folder")
-        << name << QByteArray("data/2026/\r\n") << "<APP>/data/2026/";
+    QTest::newRow("relative folder") << name << QByteArray("data/2026/\r\n") << "<APP>/data/2026/";
     QTest::newRow("relative folder upwards")
         << name << QByteArray("../shared/\r\n") << "<APP>/../shared/";
     // An empty folder warns, then means the program folder.

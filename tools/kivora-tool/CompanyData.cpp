@@ -8,8 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 
 namespace CompanyData {
 
