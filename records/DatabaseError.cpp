@@ -26,6 +26,8 @@ DatabaseError::Kind DatabaseError::kindOf(int engineCode, const QString &engineT
         return Kind::Locked;
     case 8: // read-only
         return Kind::ReadOnly;
+    case 10: // input/output error
+        return Kind::DiskError;
     case 11: // corrupt
         return Kind::Damaged;
     case 13: // full
@@ -79,6 +81,11 @@ QString DatabaseError::message() const
         return QStringLiteral(
                    "ディスクに空きがないため、データベース「%1」に書き込めません。\n"
                    "不要なファイルを削除して空きを作ってから、もう一度操作してください。")
+            .arg(file);
+    case Kind::DiskError:
+        return QStringLiteral("ディスクの読み書きに失敗したため、データベース「%1」を使用できません。\n"
+                              "ディスクの空きと、ネットワーク上のフォルダーならその接続を確かめてから、"
+                              "もう一度操作してください。")
             .arg(file);
     case Kind::Other:
         break;

@@ -18,7 +18,8 @@ public:
         NotADatabase, // the file is something else
         Damaged,      // the file is a database, but broken or not the company's layout
         ReadOnly,     // opened for reading only, or the file or folder refuses writes
-        DiskFull
+        DiskFull,
+        DiskError // the disk or the network share failed a read or a write
     };
 
     DatabaseError(const QString &fileName, const QString &cause, Kind kind = Kind::Other,

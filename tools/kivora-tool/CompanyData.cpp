@@ -91,6 +91,12 @@ void create(const QString &dirPath, const std::function<void(Connection &)> &fil
             refuse(QStringLiteral("ファイルが既にあります。上書きはしません。"),
                    DatabaseError::Kind::Other);
         DiskSync::folder(folder);
+    } catch (const DatabaseError &error) {
+        QFile::remove(part);
+        QFile::remove(part + QStringLiteral("-journal"));
+        // The user asked for the company's file; the temporary name means nothing to them.
+        throw DatabaseError(QDir::toNativeSeparators(file), error.cause(), error.kind(),
+                            error.engineCause());
     } catch (...) {
         QFile::remove(part);
         QFile::remove(part + QStringLiteral("-journal"));
