@@ -68,6 +68,7 @@ void installFromEnvironment()
                      &ScreenRegistry::instance(), [](const QString &name) {
                          if (name != QLatin1String("FrmMain"))
                              return;
+                         writeLine(QStringLiteral("MENU"));
                          QWidget *menu = ScreenRegistry::instance().screen(name);
                          QTimer::singleShot(200, menu, [menu] { reportAndQuit(menu); });
                      });

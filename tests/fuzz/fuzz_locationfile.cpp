@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(!item.contains(QLatin1Char('"')));
     // An item without commas, quotes or leading blanks reads back as itself.
     if (!item.contains(QLatin1Char(',')) && !item.contains(QLatin1Char('"')) &&
-        !item.startsWith(QLatin1Char(' ')) &&
-        !item.startsWith(QLatin1Char('\t')) && !item.startsWith(QChar(0xFEFF)))
+        !item.startsWith(QLatin1Char(' ')) && !item.startsWith(QLatin1Char('\t')) &&
+        !item.startsWith(QChar(0xFEFF)))
         FUZZ_CHECK(LocationFile::firstItem(item) == item);
     return 0;
 }

@@ -174,11 +174,11 @@ void TestKivoraTool::newCompanyIsWholeOrNotThere()
     QVERIFY(p.waitForStarted());
     if (how == QLatin1String("kill")) {
         // Past the first rows: the temporary file is being filled.
-        QTRY_VERIFY_WITH_TIMEOUT(!QDir(dir.path())
-                                      .entryList({QStringLiteral(".dbKivora.mdb.*.part")},
-                                                 QDir::Files | QDir::Hidden)
-                                      .isEmpty(),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !QDir(dir.path())
+                 .entryList({QStringLiteral(".dbKivora.mdb.*.part")}, QDir::Files | QDir::Hidden)
+                 .isEmpty(),
+            20000);
         QTest::qSleep(300);
         p.kill();
     }
@@ -238,11 +238,14 @@ void TestKivoraTool::restoreRefuses_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("message");
-    QTest::newRow("program has the book open")
-        << "open" << "他のKivoraがこのデータベースを開いています。";
-    QTest::newRow("damaged backup") << "damaged" << "が壊れているか";
-    QTest::newRow("backup that is no database") << "text" << "はデータベースではありません";
-    QTest::newRow("backup missing") << "missing" << "が見つかりません";
+    QTest::newRow("program has the book open") << "open"
+                                               << "他のKivoraがこのデータベースを開いています。";
+    QTest::newRow("damaged backup") << "damaged"
+                                    << "が壊れているか";
+    QTest::newRow("backup that is no database") << "text"
+                                                << "はデータベースではありません";
+    QTest::newRow("backup missing") << "missing"
+                                    << "が見つかりません";
 }
 
 void TestKivoraTool::restoreRefuses()
@@ -253,9 +256,8 @@ void TestKivoraTool::restoreRefuses()
     QCOMPARE(run({"demo", dir.path()}), 0);
     QCOMPARE(run({"backup", dir.path()}), 0);
     const QString backupDir = dir.filePath(QStringLiteral("backup"));
-    const QString backup =
-        backupDir + QLatin1Char('/') +
-        QDir(backupDir).entryList({"dbKivora-*.mdb"}, QDir::Files).first();
+    const QString backup = backupDir + QLatin1Char('/') +
+                           QDir(backupDir).entryList({"dbKivora-*.mdb"}, QDir::Files).first();
     {
         Connection c;
         c.open(dir.path() + QLatin1Char('/'));

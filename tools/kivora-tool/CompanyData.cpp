@@ -9,7 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
-#include <QTemporaryFile>
+#include <QCoreApplication>
+#include <QRandomGenerator>
 
 namespace CompanyData {
 
@@ -70,16 +71,25 @@ void create(const QString &dirPath, const std::function<void(Connection &)> &fil
                DatabaseError::Kind::Other);
     // Built under a name of its own in the same folder and renamed into place when complete:
     // a killed or failing run leaves no half-made company and never blocks the next run.
-    QTemporaryFile temporary(folder + QStringLiteral("/.dbKivora.mdb.XXXXXX.part"));
-    temporary.setAutoRemove(false);
-    if (!temporary.open())
-        refuse(QStringLiteral("フォルダーにファイルを作れません。"), DatabaseError::Kind::ReadOnly);
-    const QString part = temporary.fileName();
-    temporary.close();
+    // The engine makes the file itself, so it gets the usual permissions (a share's other
+    // users can open it), and refuses a name that is there already.
+    QString part;
+    for (int attempt = 0; part.isEmpty(); ++attempt) {
+        const QString name = QStringLiteral("%1/.dbKivora.mdb.%2-%3.part")
+                                 .arg(folder)
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(QRandomGenerator::global()->generate(), 8, 16,
+                                      QLatin1Char('0'));
+        if (!QFileInfo::exists(name))
+            part = name;
+        else if (attempt > 100)
+            refuse(QStringLiteral("フォルダーにファイルを作れません。"),
+                   DatabaseError::Kind::ReadOnly);
+    }
     try {
         {
             Connection c;
-            c.openFile(part);
+            c.createFile(part);
             Schema::create(c);
             if (fill)
                 fill(c);
