@@ -35,13 +35,24 @@ QString StartupSettlement::phaseText(Phase phase)
     case Phase::Waiting:
         break;
     }
-    return QStringLiteral("データベースが空くのを待っています…");
+    return QStringLiteral("空くのを待って、自動で再試行しています…");
 }
 
 void StartupSettlement::enter(Phase phase, const QString &message)
 {
     if (g_observer)
         g_observer(phase, message);
+    // A retry runs the steps again from the start: the waiting message stays up until the
+    // retry gets past the step that found the book locked.
+    if (phase == Phase::Waiting) {
+        m_blockedAt = m_current;
+        m_waiting = true;
+    } else {
+        m_current = phase;
+        if (m_waiting && int(phase) <= int(m_blockedAt))
+            return;
+        m_waiting = false;
+    }
     emit phaseChanged(phase, message);
 }
 

@@ -56,4 +56,8 @@ private:
     std::condition_variable m_wake;
     bool m_cancelled = false;
     bool m_retry = false;
+    // Worker thread only.
+    Phase m_current = Phase::Check;
+    Phase m_blockedAt = Phase::Check;
+    bool m_waiting = false;
 };

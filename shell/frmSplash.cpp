@@ -40,7 +40,9 @@ void frmSplash::showPhase(const QString &text)
 
 void frmSplash::showWaiting(const QString &text, const QString &message)
 {
-    m_ui->lblStatus->setText(message + QLatin1Char('\n') + text);
+    // The message's first line says who holds the book; the rest (try again later) is what
+    // the splash does by itself.
+    m_ui->lblStatus->setText(message.section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n') + text);
     m_ui->prgStart->show();
     m_ui->cmdRetry->show();
     m_ui->cmdEnd->show();
