@@ -174,6 +174,7 @@ QString make(const QString &databaseFile, const std::function<bool()> &shouldSto
     if (!QFileInfo::exists(databaseFile))
         fail(databaseFile, QStringLiteral("ファイルが見つかりません。"),
              DatabaseError::Kind::Missing);
+    DiskSync::removeLeftovers(folder, QStringLiteral("*.part"));
     const QString base = QStringLiteral("dbKivora-") + stamp();
     const QString temporary = uniqueName(folder, base, QStringLiteral(".mdb.part"));
     try {

@@ -1,5 +1,7 @@
 #include "DiskSync.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 
 #include <fcntl.h>
@@ -27,6 +29,17 @@ bool file(const QString &fileName)
 bool folder(const QString &folderName)
 {
     return syncPath(folderName, O_RDONLY | O_DIRECTORY);
+}
+
+void removeLeftovers(const QString &folderName, const QString &pattern)
+{
+    const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
+    const QFileInfoList entries =
+        QDir(folderName).entryInfoList({pattern}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        if (entry.lastModified() < dayAgo)
+            QFile::remove(entry.filePath());
+    }
 }
 
 } // namespace DiskSync

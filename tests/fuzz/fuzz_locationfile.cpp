@@ -16,7 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(!item.contains(QLatin1Char('\r')) && !item.contains(QLatin1Char('\n')));
     FUZZ_CHECK(item.size() <= text.size());
     FUZZ_CHECK(text.contains(item));
-    const QString start = text.startsWith(QChar(0xFEFF)) ? text.mid(1).trimmed() : text.trimmed();
+    // Only blanks and tabs come before an item (a vertical tab is part of it).
+    qsizetype from = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    while (from < text.size() &&
+           (text[from] == QLatin1Char(' ') || text[from] == QLatin1Char('\t')))
+        ++from;
+    const QString start = text.mid(from);
     if (!start.startsWith(QLatin1Char('"')))
         FUZZ_CHECK(!item.contains(QLatin1Char(',')));
     else

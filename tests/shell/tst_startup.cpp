@@ -50,6 +50,16 @@ private:
     static QString installProgram(const QString &folder);
     static void writeFile(const QString &path, const QByteArray &content);
     static void createCompany(const QString &dirPath);
+    // A program folder with the binary and a location file naming the company folder, which
+    // holds a new company unless withCompany is false.
+    struct Place
+    {
+        QTemporaryDir temp;
+        QString program;
+        QString company; // with its separator
+    };
+    static bool setUp(Place &place, bool withCompany = true);
+    static QByteArray fileBytes(const QString &file);
     static QMap<QString, QString> states(const QString &dirPath);
     static QMap<QString, QString> statesOfFile(const QString &file);
 };
@@ -101,6 +111,25 @@ void tst_Startup::createCompany(const QString &dirPath)
                 note.due.isValid() ? QVariant(note.due.toString(Qt::ISODate)) : QVariant(),
                 QString::fromLatin1(note.state)});
     }
+}
+
+bool tst_Startup::setUp(Place &place, bool withCompany)
+{
+    place.program = place.temp.filePath(QStringLiteral("program"));
+    place.company = place.temp.filePath(QStringLiteral("company")) + QLatin1Char('/');
+    if (!place.temp.isValid() || installProgram(place.program).isEmpty() ||
+        !QDir().mkpath(place.company))
+        return false;
+    if (withCompany)
+        createCompany(place.company);
+    QFile location(place.program + QStringLiteral("/Kivorada.sys"));
+    return location.open(QIODevice::WriteOnly) && location.write(place.company.toUtf8()) > 0;
+}
+
+QByteArray tst_Startup::fileBytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QMap<QString, QString> tst_Startup::states(const QString &dirPath)
@@ -327,30 +356,21 @@ void tst_Startup::readOnlyBook_data()
 void tst_Startup::readOnlyBook()
 {
     QFETCH(bool, due);
-    QTemporaryDir temp;
-    QVERIFY(temp.isValid());
-    const QString program = temp.filePath(QStringLiteral("program"));
-    QVERIFY(!installProgram(program).isEmpty());
-    const QString company = temp.filePath(QStringLiteral("archive")) + QLatin1Char('/');
-    createCompany(company);
+    Place place;
+    QVERIFY(setUp(place));
+    const QString &company = place.company;
     if (!due) {
         Connection c;
         c.open(company);
         c.exec(QStringLiteral("UPDATE SiteTbl SET TCond = '2' WHERE TNo <> 'TOMORROW'"));
     }
-    writeFile(program + QStringLiteral("/Kivorada.sys"), company.toUtf8());
     const QString file = Connection::databaseFileName(company);
     QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-    const QByteArray before = [&file] {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray before = fileBytes(file);
 
-    const Run run = runProgram(program, temp.path());
+    const Run run = runProgram(place.program, place.temp.path());
     const QString output = run.lines.join(QLatin1Char('\n'));
-    QFile after(file);
-    QVERIFY(after.open(QIODevice::ReadOnly));
-    QVERIFY(after.readAll() == before);
+    QVERIFY(fileBytes(file) == before);
     QVERIFY(!QFile::exists(file + QStringLiteral("-journal")));
     if (!due) {
         QCOMPARE(run.exitCode, 0);
@@ -373,19 +393,15 @@ void tst_Startup::readOnlyBook()
 // and goes on by itself once the book is free.
 void tst_Startup::waitsForALockedBook()
 {
-    QTemporaryDir temp;
-    QVERIFY(temp.isValid());
-    const QString program = temp.filePath(QStringLiteral("program"));
-    QVERIFY(!installProgram(program).isEmpty());
-    const QString company = temp.filePath(QStringLiteral("company")) + QLatin1Char('/');
-    createCompany(company);
-    writeFile(program + QStringLiteral("/Kivorada.sys"), company.toUtf8());
+    Place place;
+    QVERIFY(setUp(place));
+    const QString &company = place.company;
 
     Connection other;
     other.open(company);
     other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
     QProcess process;
-    startProgram(process, program, temp.path());
+    startProgram(process, place.program, place.temp.path());
     QByteArray output;
     // Longer than the engine's own wait: the old program gave up after five seconds.
     QElapsedTimer held;
@@ -421,12 +437,9 @@ void tst_Startup::damagedBookStopsBeforeWriting_data()
 void tst_Startup::damagedBookStopsBeforeWriting()
 {
     QFETCH(bool, withBackup);
-    QTemporaryDir temp;
-    QVERIFY(temp.isValid());
-    const QString program = temp.filePath(QStringLiteral("program"));
-    QVERIFY(!installProgram(program).isEmpty());
-    const QString company = temp.filePath(QStringLiteral("company")) + QLatin1Char('/');
-    createCompany(company);
+    Place place;
+    QVERIFY(setUp(place));
+    const QString &company = place.company;
     const QString file = Connection::databaseFileName(company);
     {
         Connection c;
@@ -452,13 +465,9 @@ void tst_Startup::damagedBookStopsBeforeWriting()
             f.write(QByteArray(512, '\x5A'));
         }
     }
-    const QByteArray before = [&file] {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    writeFile(program + QStringLiteral("/Kivorada.sys"), company.toUtf8());
+    const QByteArray before = fileBytes(file);
 
-    const Run run = runProgram(program, temp.path());
+    const Run run = runProgram(place.program, place.temp.path());
     const QString output = run.lines.join(QLatin1Char('\n'));
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(!run.lines.contains(MenuLine), qPrintable(output));
@@ -467,15 +476,13 @@ void tst_Startup::damagedBookStopsBeforeWriting()
     if (withBackup)
         QVERIFY2(output.contains(QStringLiteral("最新のバックアップ: %1").arg(newest)) &&
                      output.contains(QStringLiteral("kivora-tool restore \"%1\" %2")
-                                         .arg(temp.filePath(QStringLiteral("company")),
+                                         .arg(place.temp.filePath(QStringLiteral("company")),
                                               QFileInfo(newest).fileName())),
                  qPrintable(output));
     else
         QVERIFY2(output.contains(QStringLiteral("バックアップはまだありません。")),
                  qPrintable(output));
-    QFile after(file);
-    QVERIFY(after.open(QIODevice::ReadOnly));
-    QVERIFY(after.readAll() == before);
+    QVERIFY(fileBytes(file) == before);
     QCOMPARE(Backup::list(file).size(), withBackup ? 2 : 0);
 }
 
@@ -483,17 +490,13 @@ void tst_Startup::damagedBookStopsBeforeWriting()
 // book is never damaged and the notes due are either all settled or all still open.
 void tst_Startup::killDuringSettlementIsAllOrNothing()
 {
-    QTemporaryDir temp;
-    QVERIFY(temp.isValid());
-    const QString program = temp.filePath(QStringLiteral("program"));
-    QVERIFY(!installProgram(program).isEmpty());
-    const QString company = temp.filePath(QStringLiteral("company")) + QLatin1Char('/');
-    QVERIFY(QDir().mkpath(company));
+    Place place;
+    QVERIFY(setUp(place, false));
+    const QString &company = place.company;
     const qint64 notes = 50000;
     CompanyData::create(company, [notes](Connection &c) {
         CompanyData::fillGenerated(c, notes, QDate::currentDate());
     });
-    writeFile(program + QStringLiteral("/Kivorada.sys"), company.toUtf8());
     const auto openDue = [&company] {
         Connection c;
         c.open(company);
@@ -525,7 +528,7 @@ void tst_Startup::killDuringSettlementIsAllOrNothing()
         if (openDue() == 0)
             break; // a kill came too late: the settlement had committed
         QProcess process;
-        startProgram(process, program, temp.path(), true);
+        startProgram(process, place.program, place.temp.path(), true);
         QByteArray output;
         QElapsedTimer waited;
         waited.start();
@@ -547,7 +550,7 @@ void tst_Startup::killDuringSettlementIsAllOrNothing()
     }
     QVERIFY(interrupted);
     // A start after the kills settles everything, and the backups left are whole.
-    const Run run = runProgram(program, temp.path());
+    const Run run = runProgram(place.program, place.temp.path());
     QVERIFY2(run.lines.contains(MenuLine), qPrintable(run.lines.join(QLatin1Char('\n'))));
     QCOMPARE(openDue(), 0);
     QCOMPARE(integrity(), QStringLiteral("ok"));

@@ -5,12 +5,12 @@
 #include "DiskSync.h"
 #include "Schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlQuery>
-#include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QSqlQuery>
 
 namespace CompanyData {
 
@@ -71,15 +71,16 @@ void create(const QString &dirPath, const std::function<void(Connection &)> &fil
                DatabaseError::Kind::Other);
     // Built under a name of its own in the same folder and renamed into place when complete:
     // a killed or failing run leaves no half-made company and never blocks the next run.
+    DiskSync::removeLeftovers(folder, QStringLiteral(".dbKivora.mdb.*.part"));
     // The engine makes the file itself, so it gets the usual permissions (a share's other
     // users can open it), and refuses a name that is there already.
     QString part;
     for (int attempt = 0; part.isEmpty(); ++attempt) {
-        const QString name = QStringLiteral("%1/.dbKivora.mdb.%2-%3.part")
-                                 .arg(folder)
-                                 .arg(QCoreApplication::applicationPid())
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16,
-                                      QLatin1Char('0'));
+        const QString name =
+            QStringLiteral("%1/.dbKivora.mdb.%2-%3.part")
+                .arg(folder)
+                .arg(QCoreApplication::applicationPid())
+                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         if (!QFileInfo::exists(name))
             part = name;
         else if (attempt > 100)
