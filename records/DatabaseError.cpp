@@ -83,9 +83,10 @@ QString DatabaseError::message() const
                    "不要なファイルを削除して空きを作ってから、もう一度操作してください。")
             .arg(file);
     case Kind::DiskError:
-        return QStringLiteral("ディスクの読み書きに失敗したため、データベース「%1」を使用できません。\n"
-                              "ディスクの空きと、ネットワーク上のフォルダーならその接続を確かめてから、"
-                              "もう一度操作してください。")
+        return QStringLiteral(
+                   "ディスクの読み書きに失敗したため、データベース「%1」を使用できません。\n"
+                   "ディスクの空きと、ネットワーク上のフォルダーならその接続を確かめてから、"
+                   "もう一度操作してください。")
             .arg(file);
     case Kind::Other:
         break;
