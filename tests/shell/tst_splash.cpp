@@ -29,7 +29,26 @@ private slots:
     void earlyCloseKeepsStartUp_data();
     void earlyCloseKeepsStartUp();
     void endWhileWaitingForALockedBook();
+
+private:
+    static bool makeProgramFolder(const QTemporaryDir &temp, const QByteArray &locationText);
 };
+
+// A program folder with the location text and a company whose note A1 fell due yesterday.
+bool tst_Splash::makeProgramFolder(const QTemporaryDir &temp, const QByteArray &locationText)
+{
+    QFile location(temp.filePath(QStringLiteral("Kivorada.sys")));
+    if (!temp.isValid() || !location.open(QIODevice::WriteOnly) ||
+        location.write(locationText) != locationText.size())
+        return false;
+    location.close();
+    Connection c;
+    c.createFile(temp.filePath(QStringLiteral("dbKivora.mdb")));
+    Schema::create(c);
+    c.exec(QStringLiteral("INSERT INTO SiteTbl (TNo, TKDate, TCond) VALUES ('A1', ?, '1')"),
+           {QDate::currentDate().addDays(-1).toString(Qt::ISODate)});
+    return true;
+}
 
 void tst_Splash::texts()
 {
@@ -58,18 +77,7 @@ void tst_Splash::earlyCloseKeepsStartUp()
     // An empty first item in the location file: a message box while the splash is up, and
     // the database of the working folder.
     QTemporaryDir temp;
-    QVERIFY(temp.isValid());
-    QFile location(temp.filePath(QStringLiteral("Kivorada.sys")));
-    QVERIFY(location.open(QIODevice::WriteOnly));
-    location.write("\r\n");
-    location.close();
-    {
-        Connection c;
-        c.createFile(temp.filePath(QStringLiteral("dbKivora.mdb")));
-        Schema::create(c);
-        c.exec(QStringLiteral("INSERT INTO SiteTbl (TNo, TKDate, TCond) VALUES ('A1', ?, '1')"),
-               {QDate::currentDate().addDays(-1).toString(Qt::ISODate)});
-    }
+    QVERIFY(makeProgramFolder(temp, "\r\n"));
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(temp.path()));
     App::setPath(temp.path());
@@ -125,18 +133,7 @@ void tst_Splash::earlyCloseKeepsStartUp()
 void tst_Splash::endWhileWaitingForALockedBook()
 {
     QTemporaryDir temp;
-    QVERIFY(temp.isValid());
-    QFile location(temp.filePath(QStringLiteral("Kivorada.sys")));
-    QVERIFY(location.open(QIODevice::WriteOnly));
-    location.write("App.Path\r\n");
-    location.close();
-    {
-        Connection c;
-        c.createFile(temp.filePath(QStringLiteral("dbKivora.mdb")));
-        Schema::create(c);
-        c.exec(QStringLiteral("INSERT INTO SiteTbl (TNo, TKDate, TCond) VALUES ('A1', ?, '1')"),
-               {QDate::currentDate().addDays(-1).toString(Qt::ISODate)});
-    }
+    QVERIFY(makeProgramFolder(temp, "App.Path\r\n"));
     App::setPath(temp.path());
     Connection other;
     other.open(temp.path() + QLatin1Char('/'));
