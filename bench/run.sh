@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a benchmark program and prints each operation's median beside its baseline's, as a ratio.
 # usage: bench/run.sh BUILD_DIR [bench_records|bench_printing|bench_master|bench_views|
-#        bench_notescreen] [extra benchmark flags]
+#        bench_notescreen|bench_startup] [extra benchmark flags]
 set -euo pipefail
 build=${1:-build}
 prog=${2:-bench_records}
@@ -31,6 +31,8 @@ pairs = {
     "BM_ExplorerOpen": "BM_Raw_TreeGroup", "BM_CrossTable": "BM_Raw_CrossGroup",
     "BM_ScreenRegister": "BM_RecordsRegister", "BM_ScreenCallUp": "BM_RecordsCallUp",
     "BM_ScreenCorrect": "BM_RecordsCorrect", "BM_ScreenDelete": "BM_RecordsDelete",
+    "BM_StartupToMenu": "BM_Raw_StartupUpdate",
+    "BM_StartupToMenuLaterInDay": "BM_Raw_StartupUpdate",
 }
 print(f"{'operation':34} {'time':>12} {'baseline':>12} {'ratio':>7}")
 def key(n):

@@ -20,6 +20,13 @@ QString engineText(const QSqlError &error)
     return db.isEmpty() ? error.text().trimmed() : db;
 }
 
+int engineCode(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code : 0;
+}
+
 } // namespace
 
 Connection::Connection() = default;
@@ -45,15 +52,17 @@ void Connection::openFile(const QString &fileName)
     m_fileName = fileName;
     const QFileInfo info(fileName);
     if (!info.exists())
-        fail(QStringLiteral("ファイルが見つかりません。"));
+        fail(QStringLiteral("ファイルが見つかりません。"), DatabaseError::Kind::Missing);
     if (info.isDir())
-        fail(QStringLiteral("フォルダーです。データベースファイルではありません。"));
+        fail(QStringLiteral("フォルダーです。データベースファイルではありません。"),
+             DatabaseError::Kind::Missing);
 
     // A file marked read-only stays unchanged even for a user the system would let write it.
     // (WriteUser is left out: it reports what this user may do, which for root is anything.)
     const auto writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     const bool readOnly = !info.isWritable() || !(info.permissions() & writeBits);
     openUrl(fileName, readOnly ? QStringLiteral("ro") : QStringLiteral("rw"));
+    m_readOnly = readOnly;
 }
 
 void Connection::createFile(const QString &fileName)
@@ -79,10 +88,10 @@ void Connection::openUrl(const QString &fileName, const QString &mode)
         db.setDatabaseName(url.toString(QUrl::FullyEncoded));
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
-            const QString cause = engineText(db.lastError());
+            const QSqlError error = db.lastError();
             close();
             m_fileName = fileName;
-            fail(cause);
+            failEngine(error);
         }
     }
     // Opening is lazy in the engine: read the header and schema now, so that a file that is
@@ -108,6 +117,7 @@ void Connection::close()
     }
     QSqlDatabase::removeDatabase(m_name);
     m_name.clear();
+    m_readOnly = false;
 }
 
 bool Connection::isOpen() const
@@ -127,14 +137,14 @@ QSqlQuery Connection::prepare(const QString &sql) const
     QSqlQuery query(database());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        fail(engineText(query.lastError()));
+        failEngine(query.lastError());
     return query;
 }
 
 void Connection::execPrepared(QSqlQuery &query) const
 {
     if (!query.exec())
-        fail(engineText(query.lastError()));
+        failEngine(query.lastError());
 }
 
 QSqlQuery Connection::exec(const QString &sql, const QVariantList &values) const
@@ -146,9 +156,16 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantList &values) const
     return query;
 }
 
-void Connection::fail(const QString &cause) const
+void Connection::fail(const QString &cause, DatabaseError::Kind kind) const
 {
-    throw DatabaseError(QDir::toNativeSeparators(m_fileName), cause);
+    throw DatabaseError(QDir::toNativeSeparators(m_fileName), cause, kind);
+}
+
+void Connection::failEngine(const QSqlError &error) const
+{
+    const QString text = engineText(error);
+    throw DatabaseError(QDir::toNativeSeparators(m_fileName), text,
+                        DatabaseError::kindOf(engineCode(error), text), true);
 }
 
 void Connection::beginTransaction()

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "DatabaseError.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 
+class QSqlError;
 class QSqlQuery;
 
 // One owner's connection to the company database. Each record object, screen or tool opens
@@ -31,6 +34,8 @@ public:
     void close();
 
     bool isOpen() const;
+    // True when the file was opened for reading only (it is marked read-only).
+    bool isReadOnly() const { return m_readOnly; }
     QString fileName() const { return m_fileName; }
     QSqlDatabase database() const;
 
@@ -39,7 +44,10 @@ public:
     QSqlQuery prepare(const QString &sql) const;
     void execPrepared(QSqlQuery &query) const;
 
-    [[noreturn]] void fail(const QString &cause) const;
+    // Throws DatabaseError for this file: the program's own cause, or the engine's failure.
+    [[noreturn]] void fail(const QString &cause,
+                           DatabaseError::Kind kind = DatabaseError::Kind::Other) const;
+    [[noreturn]] void failEngine(const QSqlError &error) const;
 
     void beginTransaction();
     void commit();
@@ -50,6 +58,7 @@ private:
 
     QString m_name;
     QString m_fileName;
+    bool m_readOnly = false;
 };
 
 // Commits at commit(), rolls back if the scope ends first (an exception included).

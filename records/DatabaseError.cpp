@@ -1,13 +1,99 @@
 #include "DatabaseError.h"
 
-DatabaseError::DatabaseError(const QString &fileName, const QString &cause)
+#include <QDir>
+#include <QFileInfo>
+
+DatabaseError::DatabaseError(const QString &fileName, const QString &cause, Kind kind,
+                             bool engineCause)
     : std::runtime_error((fileName + QStringLiteral(": ") + cause).toStdString()),
-      m_fileName(fileName), m_cause(cause)
+      m_fileName(fileName), m_cause(cause), m_kind(kind), m_engineCause(engineCause)
 {}
+
+QString DatabaseError::backupFolder(const QString &databaseFile)
+{
+    if (databaseFile.isEmpty())
+        return QString();
+    return QDir::toNativeSeparators(QFileInfo(databaseFile).absolutePath() +
+                                    QStringLiteral("/backup"));
+}
+
+DatabaseError::Kind DatabaseError::kindOf(int engineCode, const QString &engineText)
+{
+    // Primary result codes of the engine; extended codes carry them in the low byte.
+    switch (engineCode & 0xff) {
+    case 5: // busy
+    case 6: // locked
+        return Kind::Locked;
+    case 8: // read-only
+        return Kind::ReadOnly;
+    case 10: // input/output error
+        return Kind::DiskError;
+    case 11: // corrupt
+        return Kind::Damaged;
+    case 13: // full
+        return Kind::DiskFull;
+    case 14: // cannot open
+        return Kind::Missing;
+    case 26: // not a database
+        return Kind::NotADatabase;
+    default:
+        break;
+    }
+    // A statement that names what the file lacks: the file is not the company's layout.
+    if (engineText.contains(QLatin1String("no such table"), Qt::CaseInsensitive) ||
+        engineText.contains(QLatin1String("no such column"), Qt::CaseInsensitive))
+        return Kind::Damaged;
+    return Kind::Other;
+}
 
 QString DatabaseError::message() const
 {
-    return QStringLiteral("データベース「%1」を使用できません。\n%2").arg(m_fileName, m_cause);
+    const QString file = m_fileName.isEmpty() ? QStringLiteral("（不明）") : m_fileName;
+    const QString backups = backupFolder(m_fileName);
+    // What happened and what to do; the cause (the engine's words, or what exactly is
+    // missing) goes on the detail line.
+    switch (m_kind) {
+    case Kind::Missing:
+        return QStringLiteral(
+                   "データベース「%1」が見つかりません。\n"
+                   "Kivorada.sysに書かれたフォルダーにデータベースがあるか確かめてください。")
+            .arg(file);
+    case Kind::Locked:
+        return QStringLiteral("データベース「%1」は他のユーザーまたはプログラムが使用中です。\n"
+                              "しばらく待ってから、もう一度操作してください。")
+            .arg(file);
+    case Kind::NotADatabase:
+        return QStringLiteral("ファイル「%1」はデータベースではありません。\n"
+                              "フォルダー「%2」にあるバックアップから復元してください"
+                              "（kivora-tool restore）。")
+            .arg(file, backups);
+    case Kind::Damaged:
+        return QStringLiteral("データベース「%1」が壊れているか、必要な内容が欠けています。\n"
+                              "フォルダー「%2」にあるバックアップから復元してください"
+                              "（kivora-tool restore）。")
+            .arg(file, backups);
+    case Kind::ReadOnly:
+        return QStringLiteral(
+                   "データベース「%1」は読み取り専用で開かれているため、変更を保存できません。\n"
+                   "ファイルの読み取り専用の設定とフォルダーへの書き込み権限を確かめてください。")
+            .arg(file);
+    case Kind::DiskFull:
+        return QStringLiteral(
+                   "ディスクに空きがないため、データベース「%1」に書き込めません。\n"
+                   "不要なファイルを削除して空きを作ってから、もう一度操作してください。")
+            .arg(file);
+    case Kind::DiskError:
+        return QStringLiteral(
+                   "ディスクの読み書きに失敗したため、データベース「%1」を使用できません。\n"
+                   "ディスクの空きと、ネットワーク上のフォルダーならその接続を確かめてから、"
+                   "もう一度操作してください。")
+            .arg(file);
+    case Kind::Other:
+        break;
+    }
+    return QStringLiteral("データベース「%1」を使用できません。\n"
+                          "操作は中止しました。続くときはシステムの管理者に連絡してください。")
+        .arg(file);
 }
 
 QString DatabaseError::detail() const

@@ -4,23 +4,48 @@
 
 #include <stdexcept>
 
-// A failure of the database engine or of the file behind it. It names the file and the
-// engine's own cause so that whoever reports it can tell the user both.
+// A failure of the database engine or of the file behind it. It names the file, what kind of
+// failure it is (so that the user is told what to do) and the cause: the engine's own words,
+// or the program's own Japanese explanation.
 class DatabaseError : public std::runtime_error
 {
 public:
-    DatabaseError(const QString &fileName, const QString &cause);
+    enum class Kind
+    {
+        Other,
+        Missing,      // no file, or a folder, where the database should be
+        Locked,       // another user or program holds the lock: worth a retry
+        NotADatabase, // the file is something else
+        Damaged,      // the file is a database, but broken or not the company's layout
+        ReadOnly,     // opened for reading only, or the file or folder refuses writes
+        DiskFull,
+        DiskError // the disk or the network share failed a read or a write
+    };
+
+    DatabaseError(const QString &fileName, const QString &cause, Kind kind = Kind::Other,
+                  bool engineCause = false);
 
     const QString &fileName() const { return m_fileName; }
     const QString &cause() const { return m_cause; }
-    // The text for a message box: what failed, the file, and what the user can do.
+    Kind kind() const { return m_kind; }
+    // True when the cause is the engine's text (English), not the program's own words.
+    bool engineCause() const { return m_engineCause; }
+    bool canRetry() const { return m_kind == Kind::Locked; }
+    // The Japanese text for a message box: what failed, the file, and what the user can do.
     QString message() const;
     // The engine's own words, for a detail line under the message ("詳細: ...").
     QString detail() const;
+    // The folder beside the database that holds its automatic backups.
+    static QString backupFolder(const QString &databaseFile);
+
+    // The kind of an engine failure from its result code (primary or extended) and its text.
+    static Kind kindOf(int engineCode, const QString &engineText);
 
 private:
     QString m_fileName;
     QString m_cause;
+    Kind m_kind;
+    bool m_engineCause;
 };
 
 // A value handed to a record class that cannot become what its field holds (an amount that

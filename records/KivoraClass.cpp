@@ -3,6 +3,8 @@
 #include "DatabaseError.h"
 #include "Values.h"
 
+#include <QSqlQuery>
+
 namespace {
 
 const QString Table = QStringLiteral("Sitetbl");
@@ -137,16 +139,34 @@ void KivoraClass::SearchRs()
     loadText("TKeiri", m_keiri);
 }
 
-void KivoraClass::HenkoJ()
+QVariant KivoraClass::cutOffDate() const
 {
     const QVariant cutOff = storedDate(m_kDate, QStringLiteral("決済日"));
     if (cutOff.isNull())
         throw ConversionError(QStringLiteral("決済日"), QString());
+    return cutOff;
+}
+
+bool KivoraClass::HenkoJDue()
+{
+    // Only reads: a book with nothing due is never locked for writing, so a read-only file
+    // opens.
+    QSqlQuery q = connection().exec(QStringLiteral("SELECT 1 FROM SiteTbl "
+                                                   "WHERE TCond = '1' AND TKDate <= ? LIMIT 1"),
+                                    {cutOffDate()});
+    return q.next();
+}
+
+void KivoraClass::HenkoJ()
+{
+    const QVariant cutOff = cutOffDate();
     Connection &cn = connection();
     // One statement in one transaction: a second run finds nothing to change, and a failure
     // leaves every note as it was.
     m_settlementQuery = QStringLiteral("UPDATE SiteTbl SET TCond = '2' "
                                        "WHERE TCond = '1' AND TKDate <= ?");
+    if (!HenkoJDue())
+        return;
     Transaction transaction(cn);
     cn.exec(m_settlementQuery, {cutOff});
     transaction.commit();

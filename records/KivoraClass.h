@@ -25,8 +25,11 @@ public:
     // Loads the note numbered KivoraNo, or sets KivoraNo to "X". Unreadable fields are skipped.
     void SearchRs();
     // Settles every open note ("1") due on or before KivoraKDate ("yyyy/mm/dd"): state "2".
-    // One transaction: all rows change or none.
+    // One transaction: all rows change or none. Nothing due: nothing is written, not even a
+    // lock taken for writing.
     void HenkoJ();
+    // True when HenkoJ has a note to settle (reads only).
+    bool HenkoJDue();
 
     QString KivoraNo() const { return m_no; }
     void setKivoraNo(const QString &TNo) { m_no = TNo; }
@@ -64,6 +67,7 @@ public:
 
 private:
     void writeFields();
+    QVariant cutOffDate() const;
 
     QString m_criterion;
     QString m_no;

@@ -24,11 +24,11 @@ RecordSet::~RecordSet()
     close();
 }
 
-void RecordSet::fail(const QString &cause) const
+void RecordSet::fail(const QString &cause, DatabaseError::Kind kind) const
 {
     if (m_connection)
-        m_connection->fail(cause);
-    throw DatabaseError(QString(), cause);
+        m_connection->fail(cause, kind);
+    throw DatabaseError(QString(), cause, kind);
 }
 
 void RecordSet::openTable(Connection &connection, const QString &table)
@@ -132,7 +132,8 @@ int RecordSet::fieldIndex(const QString &name) const
         if (m_fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
-    fail(QStringLiteral("項目「%1」がありません。").arg(name));
+    // The table lacks a field the program relies on: the book is not the company's layout.
+    fail(QStringLiteral("項目「%1」がありません。").arg(name), DatabaseError::Kind::Damaged);
 }
 
 QString RecordSet::quotedColumn(int index) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DatabaseError.h"
+
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
@@ -65,7 +67,8 @@ private:
         QVariantList values;
     };
 
-    [[noreturn]] void fail(const QString &cause) const;
+    [[noreturn]] void fail(const QString &cause,
+                           DatabaseError::Kind kind = DatabaseError::Kind::Other) const;
     void requireOpen() const;
     void requireRow() const;
     void requireTable() const;

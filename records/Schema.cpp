@@ -3,6 +3,7 @@
 #include "Connection.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace Schema {
 
@@ -90,6 +91,50 @@ QStringList settlementViewColumns()
             QStringLiteral("Ginko"), QStringLiteral("KbnName"), QStringLiteral("TKDate")};
 }
 
+namespace {
+
+// The columns every table must have, as the record classes, screens and layouts name them.
+QStringList tableColumns(const QString &table)
+{
+    const QString t = table.toLower();
+    if (t == QLatin1String("sitetbl"))
+        return {QStringLiteral("TNo"),      QStringLiteral("TFDate"), QStringLiteral("TKDate"),
+                QStringLiteral("TBank"),    QStringLiteral("TTo"),    QStringLiteral("TKingaku"),
+                QStringLiteral("Tkubun"),   QStringLiteral("TYoto"),  QStringLiteral("TCond"),
+                QStringLiteral("TRemarks"), QStringLiteral("TKeiri")};
+    if (t == QLatin1String("kbn6"))
+        return {QStringLiteral("KbnCode"), QStringLiteral("KbnName"), QStringLiteral("KbnZan")};
+    if (t.startsWith(QLatin1String("kbn")))
+        return {QStringLiteral("KbnCode"), QStringLiteral("KbnName")};
+    if (t == QLatin1String("sirecliant"))
+        return {QStringLiteral("ClCode"),     QStringLiteral("ClName"),
+                QStringLiteral("ClPdName"),   QStringLiteral("ClYomigana"),
+                QStringLiteral("clAddress1"), QStringLiteral("claddress2"),
+                QStringLiteral("claddress3"), QStringLiteral("claddress4"),
+                QStringLiteral("clzip"),      QStringLiteral("cltel"),
+                QStringLiteral("clfax"),      QStringLiteral("ClSime"),
+                QStringLiteral("ClZan"),      QStringLiteral("Clpay"),
+                QStringLiteral("ClTokuiKbn")};
+    if (t == QLatin1String("tmptbl"))
+        return {QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F3"),
+                QStringLiteral("F4"), QStringLiteral("F5"), QStringLiteral("F6"),
+                QStringLiteral("F7")};
+    if (t == QLatin1String("qrykivora"))
+        return notesViewColumns();
+    if (t == QLatin1String("qrykesai"))
+        return settlementViewColumns();
+    return {};
+}
+
+QString quoted(const QString &identifier)
+{
+    QString s = identifier;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+} // namespace
+
 QStringList requiredObjects()
 {
     return {QStringLiteral("SiteTbl"),   QStringLiteral("kbn1"),       QStringLiteral("kbn2"),
@@ -123,12 +168,52 @@ QStringList missingObjects(Connection &connection)
     return missing;
 }
 
+QStringList missingParts(Connection &connection)
+{
+    QStringList missing = missingObjects(connection);
+    for (const QString &object : requiredObjects()) {
+        if (missing.contains(object))
+            continue;
+        QStringList present;
+        try {
+            // Reading no rows still makes the engine resolve a view against its tables.
+            QSqlQuery q =
+                connection.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(object)));
+            const QSqlRecord record = q.record();
+            for (int i = 0; i < record.count(); ++i)
+                present.append(record.fieldName(i));
+        } catch (const DatabaseError &) {
+            missing.append(QStringLiteral("%1（読み取れません）").arg(object));
+            continue;
+        }
+        const QStringList wanted = tableColumns(object);
+        bool allThere = true;
+        for (const QString &column : wanted) {
+            if (!present.contains(column, Qt::CaseInsensitive)) {
+                missing.append(object + QLatin1Char('.') + column);
+                allThere = false;
+            }
+        }
+        // The daily settlement screen shows this view's columns as they come.
+        if (allThere && object == QLatin1String(SettlementView)) {
+            for (int i = 0; i < wanted.size(); ++i) {
+                if (present.at(i).compare(wanted.at(i), Qt::CaseInsensitive) != 0) {
+                    missing.append(QStringLiteral("%1（列の順序）").arg(object));
+                    break;
+                }
+            }
+        }
+    }
+    return missing;
+}
+
 void verify(Connection &connection)
 {
-    const QStringList missing = missingObjects(connection);
+    const QStringList missing = missingParts(connection);
     if (!missing.isEmpty())
-        connection.fail(QStringLiteral("必要なテーブルまたはクエリがありません: %1")
-                            .arg(missing.join(QStringLiteral(", "))));
+        connection.fail(QStringLiteral("必要なテーブル、クエリまたは項目がありません: %1")
+                            .arg(missing.join(QStringLiteral(", "))),
+                        DatabaseError::Kind::Damaged);
 }
 
 } // namespace Schema

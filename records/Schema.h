@@ -31,7 +31,10 @@ void create(Connection &connection);
 
 // The names of required objects the database lacks (compared without regard to case).
 QStringList missingObjects(Connection &connection);
-// Throws DatabaseError naming the file and every missing table or view.
+// Everything the database lacks against the contract: missing tables and views, missing
+// columns as "Table.Column", views the engine cannot read, the settlement view's order.
+QStringList missingParts(Connection &connection);
+// Throws DatabaseError (damaged) naming the file and everything missing.
 void verify(Connection &connection);
 
 } // namespace Schema

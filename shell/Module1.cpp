@@ -7,6 +7,7 @@
 #include "UserDialogs.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 
 namespace Module1 {
@@ -24,7 +25,7 @@ void ReadDirPath()
     if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         Beep();
         MsgBox(QStringLiteral("ファイルを開くときにエラーが発生しました。\n"
-                              "Config.txtをZuKivora.exeと同じ場所に置いてください。"),
+                              "Kivorada.sysをKivoraと同じ場所に置いてください。"),
                MsgButtons::Ok, MsgIcon::Exclamation, QStringLiteral("警告"));
         throw ProgramEnd(1);
     }
@@ -38,9 +39,14 @@ void ReadDirPath()
         MsgBox(QStringLiteral("ファイルが見つかりません。"), MsgButtons::Ok, MsgIcon::Critical,
                QStringLiteral("警告"));
     }
+    // A relative or empty folder means the program's folder, never whichever folder the
+    // program happened to be started from. The text is glued on as written (no separator is
+    // added), so "data" still names "datadbKivora.mdb" beside the program.
+    if (!QDir::isAbsolutePath(GDirPath))
+        GDirPath = folder + QLatin1Char('/') + GDirPath;
 }
 
-void KesaiStart()
+void KesaiStart(const std::function<void()> &beforeWrite)
 {
     // The holder is empty again however the run ends, so no connection outlives it.
     struct Release
@@ -51,6 +57,11 @@ void KesaiStart()
     GKivora->setDirPath(GDirPath);
     GKivora->CntDb();
     GKivora->setKivoraKDate(Formats::dateText(QDate::currentDate()));
+    // Nothing due: nothing is written (a read-only book opens).
+    if (!GKivora->HenkoJDue())
+        return;
+    if (beforeWrite)
+        beforeWrite();
     GKivora->HenkoJ();
 }
 

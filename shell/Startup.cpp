@@ -1,48 +1,131 @@
 #include "Startup.h"
 
+#include "Backup.h"
+#include "BookInUse.h"
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "Hourglass.h"
 #include "Module1.h"
 #include "ProgramEnd.h"
-#include "Schema.h"
 #include "ScreenRegistry.h"
+#include "StartupSettlement.h"
 #include "UserDialogs.h"
+#include "frmSplash.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QThread>
+#include <QWindow>
+
+#include <memory>
 
 namespace Startup {
+
+namespace {
+
+// Shown under a damaged book's message: the newest backup and the command that restores it.
+QString restoreAdvice(const DatabaseError &error)
+{
+    if (error.kind() != DatabaseError::Kind::Damaged &&
+        error.kind() != DatabaseError::Kind::NotADatabase)
+        return QString();
+    const QString file = QDir::fromNativeSeparators(error.fileName());
+    const QString newest = Backup::newest(file);
+    if (newest.isEmpty())
+        return QStringLiteral("\n\nバックアップはまだありません。");
+    return QStringLiteral("\n\n最新のバックアップ: %1\n復元するには、すべてのKivoraを終了してから"
+                          "次のコマンドを実行してください:\nkivora-tool restore \"%2\" %3")
+        .arg(QDir::toNativeSeparators(newest),
+             QDir::toNativeSeparators(QFileInfo(file).absolutePath()),
+             QFileInfo(newest).fileName());
+}
+
+// The splash is on the screen before the work starts, with or without a window manager
+// (an unmanaged window is exposed at once; a managed one when the manager maps it).
+void waitUntilShown(QWidget *splash)
+{
+    if (!splash || !splash->isVisible())
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    while (splash->windowHandle() && !splash->windowHandle()->isExposed() &&
+           waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    splash->repaint();
+    QCoreApplication::processEvents();
+}
+
+// Runs the settlement on a thread of its own while this thread keeps the splash painted.
+// False when the user ended the program while waiting for the book.
+bool settle(frmSplash *splash)
+{
+    StartupSettlement work(Module1::GDirPath);
+    QObject context;
+    if (splash) {
+        QObject::connect(&work, &StartupSettlement::phaseChanged, splash,
+                         [splash](StartupSettlement::Phase phase, const QString &message) {
+                             if (phase == StartupSettlement::Phase::Waiting)
+                                 splash->showWaiting(StartupSettlement::phaseText(phase), message);
+                             else
+                                 splash->showPhase(StartupSettlement::phaseText(phase));
+                         });
+        QObject::connect(splash, &frmSplash::retryRequested, &context,
+                         [&work] { work.retryNow(); });
+        QObject::connect(splash, &frmSplash::endRequested, &context, [&work] { work.cancel(); });
+    }
+    std::unique_ptr<QThread> thread(QThread::create([&work] { work.run(); }));
+    QEventLoop loop;
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    if (work.error())
+        std::rethrow_exception(work.error());
+    return !work.cancelled();
+}
+
+void fail(ScreenRegistry &screens, const QString &text)
+{
+    Beep();
+    MsgBox(QString::fromUtf8(DatabaseFailureText) + QStringLiteral("\n\n") + text, MsgButtons::Ok,
+           MsgIcon::Critical, QStringLiteral("警告"));
+    screens.endProgram(1);
+}
+
+} // namespace
 
 void run()
 {
     ScreenRegistry &screens = ScreenRegistry::instance();
+    auto *splash = screens.screenAs<frmSplash>(QStringLiteral("frmSplash"));
     QCoreApplication::processEvents();
     try {
         Module1::ReadDirPath();
+        // Marks the book as open for as long as the program runs: a restore waits for that.
+        static std::unique_ptr<BookInUse> inUse;
+        inUse = std::make_unique<BookInUse>(Connection::databaseFileName(Module1::GDirPath),
+                                            BookInUse::Mode::Shared);
+        waitUntilShown(splash);
         Hourglass busy; // a large book takes a moment to settle
-        {
-            // A book without one of its tables or views would fail screen by screen later:
-            // say so now, naming what is missing.
-            Connection connection;
-            connection.open(Module1::GDirPath);
-            Schema::verify(connection);
+        if (!settle(splash)) {
+            screens.endProgram(0);
+            return;
         }
-        Module1::KesaiStart();
     } catch (const ProgramEnd &end) {
         screens.endProgram(end.exitCode());
         return;
     } catch (const DatabaseError &error) {
-        Beep();
-        MsgBox(QString::fromUtf8(DatabaseFailureText) + QStringLiteral("\n\n") + error.message(),
-               MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("警告"));
-        screens.endProgram(1);
+        fail(screens,
+             error.message() + restoreAdvice(error) + QStringLiteral("\n\n") + error.detail());
+        return;
+    } catch (const ConversionError &error) {
+        fail(screens, error.message());
         return;
     } catch (const std::exception &error) {
-        Beep();
-        MsgBox(QString::fromUtf8(DatabaseFailureText) + QStringLiteral("\n\n") +
-                   QString::fromLocal8Bit(error.what()),
-               MsgButtons::Ok, MsgIcon::Critical, QStringLiteral("警告"));
-        screens.endProgram(1);
+        fail(screens, QStringLiteral("詳細: ") + QString::fromLocal8Bit(error.what()));
         return;
     }
     screens.show(QStringLiteral("FrmMain"));

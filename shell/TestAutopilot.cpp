@@ -2,9 +2,11 @@
 
 #include "ConsoleDialogs.h"
 #include "ScreenRegistry.h"
+#include "StartupSettlement.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMetaEnum>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -17,8 +19,8 @@ namespace TestAutopilot {
 namespace {
 void writeLine(const QString &line)
 {
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
+    // One call per line: the start-up's worker thread writes too.
+    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
     std::fflush(stdout);
 }
 
@@ -51,10 +53,22 @@ void installFromEnvironment()
         return;
     static ConsoleDialogs console;
     UserDialogs::install(&console);
+    // Each step of the start-up as it begins (from the worker thread), so that a test can
+    // see the waiting message and kill the program in the middle of the settlement.
+    StartupSettlement::setObserver([](StartupSettlement::Phase phase, const QString &message) {
+        QString line = QStringLiteral("PHASE\t") +
+                       QString::fromLatin1(
+                           QMetaEnum::fromType<StartupSettlement::Phase>().valueToKey(int(phase)));
+        if (!message.isEmpty())
+            line += QLatin1Char('\t') +
+                    QString(message).replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        writeLine(line);
+    });
     QObject::connect(&ScreenRegistry::instance(), &ScreenRegistry::screenLoaded,
                      &ScreenRegistry::instance(), [](const QString &name) {
                          if (name != QLatin1String("FrmMain"))
                              return;
+                         writeLine(QStringLiteral("MENU"));
                          QWidget *menu = ScreenRegistry::instance().screen(name);
                          QTimer::singleShot(200, menu, [menu] { reportAndQuit(menu); });
                      });

@@ -6,6 +6,7 @@
 #include "ui_frmSplash.h"
 
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -17,6 +18,36 @@ frmSplash::frmSplash(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<U
     m_ui->imgLogo->setPixmap(Logo::pixmap(104));
     m_ui->lbversion->setText(App::versionText());
     m_ui->Frame1->installEventFilter(this);
+    m_ui->prgStart->hide();
+    m_ui->cmdRetry->hide();
+    m_ui->cmdEnd->hide();
+    connect(m_ui->cmdRetry, &QPushButton::clicked, this, &frmSplash::retryRequested);
+    connect(m_ui->cmdEnd, &QPushButton::clicked, this, [this] {
+        m_ui->cmdRetry->setEnabled(false);
+        m_ui->cmdEnd->setEnabled(false);
+        m_ui->lblStatus->setText(QStringLiteral("終了しています…"));
+        emit endRequested();
+    });
+}
+
+void frmSplash::showPhase(const QString &text)
+{
+    m_ui->lblStatus->setText(text);
+    m_ui->prgStart->show();
+    m_ui->cmdRetry->hide();
+    m_ui->cmdEnd->hide();
+}
+
+void frmSplash::showWaiting(const QString &text, const QString &message)
+{
+    // The message's first line says who holds the book; the rest (try again later) is what
+    // the splash does by itself.
+    m_ui->lblStatus->setText(message.section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n') + text);
+    m_ui->prgStart->show();
+    m_ui->cmdRetry->show();
+    m_ui->cmdEnd->show();
+    if (!isVisible())
+        show();
 }
 
 frmSplash::~frmSplash() = default;
@@ -40,6 +71,11 @@ void frmSplash::showEvent(QShowEvent *event)
 
 void frmSplash::keyPressEvent(QKeyEvent *event)
 {
+    // While the buttons are up a key is theirs (Enter, Space, the access keys).
+    if (m_ui->cmdEnd->isVisible()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     closeEarly();
     event->accept();
 }

@@ -22,6 +22,16 @@ public:
     // True once the start-up steps have begun (they run once).
     bool startUpBegun() const { return m_started; }
 
+    // What the start-up is doing now, under a moving bar.
+    void showPhase(const QString &text);
+    // The book is locked by another copy: the message, and the buttons to retry or end.
+    // Shown again if the user had closed the splash early.
+    void showWaiting(const QString &text, const QString &message);
+
+signals:
+    void retryRequested();
+    void endRequested();
+
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -7,6 +7,7 @@
 #include "TestCompany.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -21,6 +22,10 @@ private slots:
     void fileNameIsFolderTextFollowedByName();
     void unusableDatabaseNamesFileAndCause_data();
     void unusableDatabaseNamesFileAndCause();
+    void engineFailuresGiveJapaneseMessages_data();
+    void engineFailuresGiveJapaneseMessages();
+    void contractCheckNamesMissingColumns_data();
+    void contractCheckNamesMissingColumns();
     void readOnlyFileRefusesWritesAndKeepsRows();
     void lockedDatabaseFailsWriteWithoutHalfWriting();
     void openingNeverCreatesAFile();
@@ -101,11 +106,211 @@ void TestDatabase::unusableDatabaseNamesFileAndCause()
         QCOMPARE(e.fileName(), file);
         QVERIFY2(e.cause().contains(cause, Qt::CaseInsensitive), qPrintable(e.cause()));
         QVERIFY(e.message().contains(file));
-        QVERIFY(e.message().contains(e.cause()));
+        QCOMPARE(e.detail(), QStringLiteral("詳細: ") + e.cause());
     }
     // Nothing was made where nothing was.
     if (kind == QLatin1String("missing"))
         QVERIFY(!QFile::exists(file));
+}
+
+namespace {
+// Rebuilds a table without one column: the engine's own DROP COLUMN refuses while the views
+// name it, and a book damaged from outside is just what must be found.
+void dropColumn(TestCompany &company, const QString &table, const QString &column)
+{
+    QStringList kept;
+    for (const QVariantList &row : company.rows(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+        if (row.at(1).toString() != column)
+            kept.append(row.at(1).toString());
+    company.exec(QStringLiteral("PRAGMA legacy_alter_table = ON"));
+    company.exec(QStringLiteral("CREATE TABLE damaged AS SELECT %1 FROM %2")
+                     .arg(kept.join(QStringLiteral(", ")), table));
+    company.exec(QStringLiteral("DROP TABLE %1").arg(table));
+    company.exec(QStringLiteral("ALTER TABLE damaged RENAME TO %1").arg(table));
+    company.exec(QStringLiteral("PRAGMA legacy_alter_table = OFF"));
+}
+
+void damage(TestCompany &company, const QStringList &statements)
+{
+    for (const QString &sql : statements) {
+        if (sql.startsWith(QLatin1String("DROP COLUMN "))) {
+            const QStringList parts = sql.mid(12).split(QLatin1Char('.'));
+            dropColumn(company, parts.at(0), parts.at(1));
+        } else {
+            company.exec(sql);
+        }
+    }
+}
+} // namespace
+
+void TestDatabase::engineFailuresGiveJapaneseMessages_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("engineWords"); // a part of the engine's own text
+    QTest::addColumn<QString>("advice");      // what the message tells the user to do
+
+    using K = DatabaseError::Kind;
+    QTest::newRow("locked by another program") << "locked" << int(K::Locked) << "locked"
+                                               << "他のユーザーまたはプログラムが使用中です";
+    QTest::newRow("not a database") << "text" << int(K::NotADatabase) << "not a database"
+                                    << "はデータベースではありません";
+    QTest::newRow("damaged pages") << "damaged" << int(K::Damaged) << "malformed"
+                                   << "バックアップから復元してください";
+    QTest::newRow("column missing") << "no-column" << int(K::Damaged) << "no such column"
+                                    << "バックアップから復元してください";
+    QTest::newRow("read-only file") << "read-only" << int(K::ReadOnly) << "readonly"
+                                    << "読み取り専用で開かれている";
+    QTest::newRow("disk full") << "full" << int(K::DiskFull) << "full"
+                               << "不要なファイルを削除して空きを作って";
+}
+
+// Each failure through a record class, as a screen meets it: the message is Japanese, names
+// the file and says what to do; the engine's words are only on the detail line.
+void TestDatabase::engineFailuresGiveJapaneseMessages()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, kind);
+    QFETCH(QString, engineWords);
+    QFETCH(QString, advice);
+
+    TestCompany company;
+    const QString file = company.fileName();
+    Connection other;
+    if (setup == QLatin1String("damaged")) {
+        {
+            Transaction t(company.connection());
+            for (int i = 0; i < 3000; ++i)
+                company.addNote(QStringLiteral("N%1").arg(i));
+            t.commit();
+        }
+        company.connection().close();
+        // Scribble over the table's pages, past the header and the schema.
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        for (qint64 at = 3 * 4096; at + 4096 < f.size(); at += 3 * 4096) {
+            f.seek(at + 8);
+            f.write(QByteArray(512, '\xA5'));
+        }
+    } else if (setup == QLatin1String("text")) {
+        company.connection().close();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(4096, 'x'));
+    } else if (setup == QLatin1String("no-column")) {
+        damage(company, {QStringLiteral("DROP COLUMN SiteTbl.TKeiri")});
+    } else if (setup == QLatin1String("read-only")) {
+        company.connection().close();
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup);
+    } else if (setup == QLatin1String("locked")) {
+        other.open(company.dirPath());
+        other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    } else if (setup == QLatin1String("full")) {
+        company.connection().close();
+    }
+
+    try {
+        KivoraClass note;
+        note.setDirPath(company.dirPath());
+        note.CntDb();
+        if (setup == QLatin1String("damaged")) {
+            Connection reader;
+            reader.open(company.dirPath());
+            reader.exec(QStringLiteral("SELECT sum(TKingaku), count(TRemarks) FROM SiteTbl"));
+        } else if (setup == QLatin1String("no-column")) {
+            Connection reader;
+            reader.open(company.dirPath());
+            reader.exec(QStringLiteral("SELECT TKeiri FROM SiteTbl"));
+        } else if (setup == QLatin1String("full")) {
+            Connection writer;
+            writer.open(company.dirPath());
+            writer.exec(QStringLiteral("PRAGMA max_page_count = 12"));
+            for (int i = 0; i < 2000; ++i)
+                writer.exec(QStringLiteral("INSERT INTO TMPTbl (F7) VALUES (?)"),
+                            {QString(300, QLatin1Char('x'))});
+        } else {
+            note.setKivoraNo(QStringLiteral("1"));
+            note.setKivoraFDate(QStringLiteral("2002/01/10"));
+            note.setKivoraKDate(QStringLiteral("2002/03/15"));
+            note.SaveRs();
+        }
+        QFAIL("the failure did not happen");
+    } catch (const DatabaseError &e) {
+        QCOMPARE(int(e.kind()), kind);
+        QCOMPARE(e.canRetry(), setup == QLatin1String("locked"));
+        QVERIFY2(e.engineCause(), qPrintable(e.cause()));
+        QVERIFY2(e.cause().contains(engineWords), qPrintable(e.cause()));
+        QCOMPARE(e.detail(), QStringLiteral("詳細: ") + e.cause());
+        const QString message = e.message();
+        QVERIFY2(message.contains(QStringLiteral("「%1」").arg(file)), qPrintable(message));
+        QVERIFY2(message.contains(advice), qPrintable(message));
+        QVERIFY2(!message.contains(e.cause()), qPrintable(message));
+        // No line of English of the engine's: letters only where a name or command stands.
+        for (const QString &line : message.split(QLatin1Char('\n'))) {
+            QString rest = line;
+            rest.remove(file).remove(DatabaseError::backupFolder(file));
+            rest.remove(QStringLiteral("kivora-tool restore"))
+                .remove(QStringLiteral("Kivorada.sys"));
+            static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
+            QVERIFY2(!rest.contains(word), qPrintable(line));
+        }
+        if (kind == int(DatabaseError::Kind::Damaged) ||
+            kind == int(DatabaseError::Kind::NotADatabase))
+            QVERIFY2(message.contains(DatabaseError::backupFolder(file)), qPrintable(message));
+    }
+    if (setup == QLatin1String("locked"))
+        other.exec(QStringLiteral("ROLLBACK"));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void TestDatabase::contractCheckNamesMissingColumns_data()
+{
+    QTest::addColumn<QStringList>("statements"); // "DROP COLUMN Table.Column" rebuilds a table
+    QTest::addColumn<QStringList>("missing");
+    QTest::newRow("complete") << QStringList{} << QStringList{};
+    QTest::newRow("notes without a column")
+        << QStringList{"DROP COLUMN SiteTbl.TKeiri"}
+        << QStringList{"SiteTbl.TKeiri", "QRYKivora（読み取れません）"};
+    QTest::newRow("supplier table without two columns")
+        << QStringList{"DROP COLUMN SireCliant.clfax", "DROP COLUMN SireCliant.ClTokuiKbn"}
+        << QStringList{"SireCliant.clfax", "SireCliant.ClTokuiKbn"};
+    QTest::newRow("view over a missing table")
+        << QStringList{"DROP VIEW QRYKivora", "DROP VIEW QRYKesai", "DROP TABLE kbn6",
+                       "CREATE VIEW QRYKivora AS SELECT s.*, '' AS ClName, b.KbnName AS Ginko"
+                       " FROM SiteTbl s LEFT JOIN kbn6 b ON b.KbnCode = s.TBank",
+                       "CREATE VIEW QRYKesai AS SELECT TNo FROM SiteTbl"}
+        << QStringList{"kbn6",
+                       "QRYKivora（読み取れません）",
+                       "QRYKesai.ClName",
+                       "QRYKesai.TKingaku",
+                       "QRYKesai.Ginko",
+                       "QRYKesai.KbnName",
+                       "QRYKesai.TKDate"};
+    QTest::newRow("settlement view in another order")
+        << QStringList{"DROP VIEW QRYKesai",
+                       "CREATE VIEW QRYKesai AS SELECT TNo, '' AS ClName, TKDate, '' AS Ginko,"
+                       " '' AS KbnName, TKingaku FROM SiteTbl"}
+        << QStringList{"QRYKesai（列の順序）"};
+    QTest::newRow("code table without its name column")
+        << QStringList{"DROP COLUMN Kbn4.KbnName"} << QStringList{"Kbn4.KbnName"};
+}
+
+void TestDatabase::contractCheckNamesMissingColumns()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(QStringList, missing);
+    TestCompany company;
+    damage(company, statements);
+    const QStringList found = Schema::missingParts(company.connection());
+    QVERIFY2(found == missing, qPrintable(found.join(QLatin1Char('|'))));
+    try {
+        Schema::verify(company.connection());
+        QVERIFY(missing.isEmpty());
+    } catch (const DatabaseError &e) {
+        QVERIFY(!missing.isEmpty());
+        QCOMPARE(e.kind(), DatabaseError::Kind::Damaged);
+        QVERIFY2(e.detail().contains(missing.join(QStringLiteral(", "))), qPrintable(e.detail()));
+    }
 }
 
 void TestDatabase::readOnlyFileRefusesWritesAndKeepsRows()

@@ -26,8 +26,8 @@ private slots:
 };
 
 namespace {
-const QString MissingText = QStringLiteral("ファイルを開くときにエラーが発生しました。\nConfig."
-                                           "txtをZuKivora.exeと同じ場所に置いてください。");
+const QString MissingText = QStringLiteral("ファイルを開くときにエラーが発生しました。\n"
+                                           "Kivorada.sysをKivoraと同じ場所に置いてください。");
 const QString EmptyText = QStringLiteral("ファイルが見つかりません。");
 
 QByteArray shiftJis(const QString &text)
@@ -47,17 +47,17 @@ void tst_LocationFile::readDirPath_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("content");
-    // "<APP>" stands for the program folder.
+    // "<APP>" stands for the program folder: relative and empty folders are read against it.
     QTest::addColumn<QString>("expected");
 
     const QString name = QString::fromLatin1(LocationFile::Name);
     QTest::newRow("keyword") << name << QByteArray("App.Path\r\n") << "<APP>/";
     QTest::newRow("keyword without line end") << name << QByteArray("App.Path") << "<APP>/";
     QTest::newRow("keyword in lower case is a folder")
-        << name << QByteArray("app.path\r\n") << "app.path";
+        << name << QByteArray("app.path\r\n") << "<APP>/app.path";
     QTest::newRow("keyword quoted") << name << QByteArray("\"App.Path\"") << "<APP>/";
     QTest::newRow("folder without separator kept as is")
-        << name << QByteArray("C:\\Data\r\n") << "C:\\Data";
+        << name << QByteArray("C:\\Data\r\n") << "<APP>/C:\\Data";
     QTest::newRow("folder then comma")
         << name << QByteArray("/srv/kivora/,old copy\r\n") << "/srv/kivora/";
     QTest::newRow("leading blanks and tab")
@@ -65,7 +65,7 @@ void tst_LocationFile::readDirPath_data()
     QTest::newRow("quoted folder with comma")
         << name << QByteArray("\"/srv/a,b/\",rest\n") << "/srv/a,b/";
     QTest::newRow("quoted folder with blanks")
-        << name << QByteArray("  \" /srv/x y/\"\n") << " /srv/x y/";
+        << name << QByteArray("  \" /srv/x y/\"\n") << "<APP>/ /srv/x y/";
     QTest::newRow("only the first line")
         << name << QByteArray("/first/\r\n/second/\r\n") << "/first/";
     QTest::newRow("utf-8 japanese folder")
@@ -77,11 +77,15 @@ void tst_LocationFile::readDirPath_data()
             << name << shiftJis(QStringLiteral("/データ/\r\n")) << "/データ/";
     QTest::newRow("name in capitals") << "KIVORADA.SYS" << QByteArray("/upper/") << "/upper/";
     QTest::newRow("name as opened") << "KivoraDa.sys" << QByteArray("/mixed/") << "/mixed/";
-    QTest::newRow("empty file") << name << QByteArray() << "";
-    QTest::newRow("empty first line") << name << QByteArray("\r\n/second/\r\n") << "";
-    QTest::newRow("blanks only") << name << QByteArray("    \n") << "";
-    QTest::newRow("comma first") << name << QByteArray(",/srv/\n") << "";
-    QTest::newRow("empty quotes") << name << QByteArray("\"\"") << "";
+    QTest::newRow("relative folder") << name << QByteArray("data/2026/\r\n") << "<APP>/data/2026/";
+    QTest::newRow("relative folder upwards")
+        << name << QByteArray("../shared/\r\n") << "<APP>/../shared/";
+    // An empty folder warns, then means the program folder.
+    QTest::newRow("empty file") << name << QByteArray() << "<APP>/";
+    QTest::newRow("empty first line") << name << QByteArray("\r\n/second/\r\n") << "<APP>/";
+    QTest::newRow("blanks only") << name << QByteArray("    \n") << "<APP>/";
+    QTest::newRow("comma first") << name << QByteArray(",/srv/\n") << "<APP>/";
+    QTest::newRow("empty quotes") << name << QByteArray("\"\"") << "<APP>/";
 }
 
 void tst_LocationFile::readDirPath()
@@ -97,12 +101,14 @@ void tst_LocationFile::readDirPath()
     file.write(content);
     file.close();
     App::setPath(program.path());
+
+    const bool emptyItem = expected == QLatin1String("<APP>/") && !content.contains("App.Path");
     expected.replace(QLatin1String("<APP>"), program.path());
 
     ScriptedDialogs dialogs;
     Module1::ReadDirPath();
     QCOMPARE(Module1::GDirPath, expected);
-    if (expected.isEmpty()) {
+    if (emptyItem) {
         QCOMPARE(dialogs.beeps, 1);
         QCOMPARE(dialogs.messages.size(), 1);
         QCOMPARE(dialogs.messages[0], (MessageBoxRequest{EmptyText, QStringLiteral("警告"),

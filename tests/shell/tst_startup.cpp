@@ -1,9 +1,13 @@
+#include "Backup.h"
+#include "CompanyData.h"
 #include "Connection.h"
 #include "Schema.h"
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -24,18 +28,40 @@ private slots:
     void settlesDueNotesAndShowsMenu();
     void failures_data();
     void failures();
+    void readOnlyBook_data();
+    void readOnlyBook();
+    void waitsForALockedBook();
+    void damagedBookStopsBeforeWriting_data();
+    void damagedBookStopsBeforeWriting();
+    void killDuringSettlementIsAllOrNothing();
 
 private:
     struct Run
     {
         int exitCode = -1;
         QStringList lines;
+        // The lines without the start-up's progress lines.
+        QStringList shown() const;
     };
+    // Offscreen forces the program itself (no xvfb-run around it), so that it can be killed.
+    static void startProgram(QProcess &process, const QString &programFolder,
+                             const QString &workingFolder, bool offscreen = false);
     Run runProgram(const QString &programFolder, const QString &workingFolder);
     static QString installProgram(const QString &folder);
     static void writeFile(const QString &path, const QByteArray &content);
     static void createCompany(const QString &dirPath);
+    // A program folder with the binary and a location file naming the company folder, which
+    // holds a new company unless withCompany is false.
+    struct Place
+    {
+        QTemporaryDir temp;
+        QString program;
+        QString company; // with its separator
+    };
+    static bool setUp(Place &place, bool withCompany = true);
+    static QByteArray fileBytes(const QString &file);
     static QMap<QString, QString> states(const QString &dirPath);
+    static QMap<QString, QString> statesOfFile(const QString &file);
 };
 
 namespace {
@@ -87,10 +113,34 @@ void tst_Startup::createCompany(const QString &dirPath)
     }
 }
 
+bool tst_Startup::setUp(Place &place, bool withCompany)
+{
+    place.program = place.temp.filePath(QStringLiteral("program"));
+    place.company = place.temp.filePath(QStringLiteral("company")) + QLatin1Char('/');
+    if (!place.temp.isValid() || installProgram(place.program).isEmpty() ||
+        !QDir().mkpath(place.company))
+        return false;
+    if (withCompany)
+        createCompany(place.company);
+    QFile location(place.program + QStringLiteral("/Kivorada.sys"));
+    return location.open(QIODevice::WriteOnly) && location.write(place.company.toUtf8()) > 0;
+}
+
+QByteArray tst_Startup::fileBytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 QMap<QString, QString> tst_Startup::states(const QString &dirPath)
 {
+    return statesOfFile(Connection::databaseFileName(dirPath));
+}
+
+QMap<QString, QString> tst_Startup::statesOfFile(const QString &file)
+{
     Connection c;
-    c.open(dirPath);
+    c.openFile(file);
     QSqlQuery q = c.exec(QStringLiteral("SELECT TNo, TCond FROM SiteTbl"));
     QMap<QString, QString> out;
     while (q.next())
@@ -98,14 +148,23 @@ QMap<QString, QString> tst_Startup::states(const QString &dirPath)
     return out;
 }
 
-tst_Startup::Run tst_Startup::runProgram(const QString &programFolder, const QString &workingFolder)
+QStringList tst_Startup::Run::shown() const
 {
-    QProcess process;
+    QStringList out;
+    for (const QString &line : lines)
+        if (!line.startsWith(QLatin1String("PHASE\t")))
+            out.append(line);
+    return out;
+}
+
+void tst_Startup::startProgram(QProcess &process, const QString &programFolder,
+                               const QString &workingFolder, bool offscreen)
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KIVORA_TEST_AUTOPILOT"), QStringLiteral("1"));
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     const QString program = programFolder + QStringLiteral("/Kivora");
-    if (!xvfb.isEmpty()) {
+    if (!xvfb.isEmpty() && !offscreen) {
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         process.setProgram(xvfb);
         process.setArguments({QStringLiteral("-a"), program});
@@ -117,6 +176,12 @@ tst_Startup::Run tst_Startup::runProgram(const QString &programFolder, const QSt
     process.setWorkingDirectory(workingFolder);
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start();
+}
+
+tst_Startup::Run tst_Startup::runProgram(const QString &programFolder, const QString &workingFolder)
+{
+    QProcess process;
+    startProgram(process, programFolder, workingFolder);
     Run run;
     if (!process.waitForFinished(90000)) {
         process.kill();
@@ -171,6 +236,7 @@ void tst_Startup::settlesDueNotesAndShowsMenu()
         {QStringLiteral("LONG-AGO"), QStringLiteral("2")},
         {QStringLiteral("NO-DATE"), QStringLiteral("1")},
     };
+    const QMap<QString, QString> before = states(company);
     // The second start finds nothing left to settle and changes nothing.
     for (int start = 1; start <= 2; ++start) {
         const Run run = runProgram(program, temp.path());
@@ -179,6 +245,14 @@ void tst_Startup::settlesDueNotesAndShowsMenu()
                  qPrintable(run.lines.join(QLatin1Char('\n'))));
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(states(company), settled);
+        // The book as it was before the settlement wrote, once a day.
+        const QStringList backups = Backup::list(Connection::databaseFileName(company));
+        QCOMPARE(backups.size(), 1);
+        QVERIFY(QFileInfo(backups.first())
+                    .fileName()
+                    .startsWith(QStringLiteral("dbKivora-") +
+                                QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+        QCOMPARE(statesOfFile(backups.first()), before);
     }
 }
 
@@ -192,7 +266,7 @@ void tst_Startup::failures_data()
     QTest::newRow("location file missing")
         << "no location file" << 1
         << "MSGBOX\texclamation\t警告\tファイルを開くときにエラーが発生しました。\\n"
-           "Config.txtをZuKivora.exeと同じ場所に置いてください。"
+           "Kivorada.sysをKivoraと同じ場所に置いてください。"
         << false;
     QTest::newRow("database missing")
         << "no database" << 1
@@ -206,7 +280,7 @@ void tst_Startup::failures_data()
         << "incomplete database" << 1
         << "MSGBOX\tcritical\t警告\tデータベースを開けません。プログラムを終了します。\\n\\n"
         << false;
-    // An empty first item leaves the folder empty: the database of the working folder.
+    // An empty first item warns, then means the program folder, never the working folder.
     QTest::newRow("empty first item")
         << "empty item" << 0 << "MSGBOX\tcritical\t警告\tファイルが見つかりません。" << true;
 }
@@ -241,11 +315,13 @@ void tst_Startup::failures()
         c.exec(QStringLiteral("DROP VIEW QRYKesai"));
     } else if (setup == QLatin1String("empty item")) {
         writeFile(locationFile, ",App.Path\r\n");
+        createCompany(program + QLatin1Char('/'));
         createCompany(working + QLatin1Char('/'));
     }
 
-    const Run run = runProgram(program, working);
-    const QString output = run.lines.join(QLatin1Char('\n'));
+    const Run run0 = runProgram(program, working);
+    const QString output = run0.lines.join(QLatin1Char('\n'));
+    const Run run{run0.exitCode, run0.shown()};
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.lines.size() >= 2 && run.lines[0] == QLatin1String("BEEP") &&
                  run.lines[1].startsWith(message),
@@ -257,9 +333,229 @@ void tst_Startup::failures()
                  qPrintable(output));
     if (setup == QLatin1String("incomplete database"))
         QVERIFY2(run.lines[1].contains(QLatin1String("QRYKesai")), qPrintable(output));
-    if (setup == QLatin1String("empty item"))
-        QCOMPARE(states(working + QLatin1Char('/')).value(QStringLiteral("TODAY")),
+    if (setup == QLatin1String("empty item")) {
+        QCOMPARE(states(program + QLatin1Char('/')).value(QStringLiteral("TODAY")),
                  QStringLiteral("2"));
+        QCOMPARE(states(working + QLatin1Char('/')).value(QStringLiteral("TODAY")),
+                 QStringLiteral("1"));
+    }
+    // The engine's words stand only on the detail line, after the Japanese message.
+    if (setup.endsWith(QLatin1String("database")))
+        QVERIFY2(run.lines[1].contains(QStringLiteral("\\n\\n詳細: ")), qPrintable(output));
+}
+
+// A company file marked read-only (an archive, a locked share): with nothing due the start
+// writes nothing and shows the menu; with notes due it says the book is read-only and ends.
+void tst_Startup::readOnlyBook_data()
+{
+    QTest::addColumn<bool>("due");
+    QTest::newRow("nothing due") << false;
+    QTest::newRow("notes due") << true;
+}
+
+void tst_Startup::readOnlyBook()
+{
+    QFETCH(bool, due);
+    Place place;
+    QVERIFY(setUp(place));
+    const QString &company = place.company;
+    if (!due) {
+        Connection c;
+        c.open(company);
+        c.exec(QStringLiteral("UPDATE SiteTbl SET TCond = '2' WHERE TNo <> 'TOMORROW'"));
+    }
+    const QString file = Connection::databaseFileName(company);
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QByteArray before = fileBytes(file);
+
+    const Run run = runProgram(place.program, place.temp.path());
+    const QString output = run.lines.join(QLatin1Char('\n'));
+    QVERIFY(fileBytes(file) == before);
+    QVERIFY(!QFile::exists(file + QStringLiteral("-journal")));
+    if (!due) {
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.lines.contains(MenuLine), qPrintable(output));
+        QVERIFY2(!output.contains(QStringLiteral("MSGBOX")), qPrintable(output));
+    } else {
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(!run.lines.contains(MenuLine), qPrintable(output));
+        QVERIFY2(
+            output.contains(QStringLiteral("MSGBOX\tcritical\t警告\tデータベースを開けません。"
+                                           "プログラムを終了します。\\n\\nデータベース「%1」は"
+                                           "読み取り専用で開かれているため、変更を保存できません。")
+                                .arg(file)),
+            qPrintable(output));
+    }
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// A second copy that finds the book locked by another program waits, says so on its splash,
+// and goes on by itself once the book is free.
+void tst_Startup::waitsForALockedBook()
+{
+    Place place;
+    QVERIFY(setUp(place));
+    const QString &company = place.company;
+
+    Connection other;
+    other.open(company);
+    other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    QProcess process;
+    startProgram(process, place.program, place.temp.path());
+    QByteArray output;
+    // Longer than the engine's own wait: the old program gave up after five seconds.
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < 8000 && process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(200);
+        output += process.readAllStandardOutput();
+    }
+    QVERIFY2(process.state() != QProcess::NotRunning, output.constData());
+    QVERIFY2(output.contains("PHASE\tWaiting\tデータベース「" + company.toUtf8() +
+                             "dbKivora.mdb」は他のユーザーまたはプログラムが使用中です。"),
+             output.constData());
+    QVERIFY(!output.contains("WINDOW\tFrmMain"));
+    other.exec(QStringLiteral("ROLLBACK"));
+    other.close();
+    QVERIFY(process.waitForFinished(60000));
+    output += process.readAllStandardOutput();
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(output.contains(MenuLine.toUtf8()), output.constData());
+    QVERIFY2(!output.contains("MSGBOX"), output.constData());
+    QCOMPARE(states(company).value(QStringLiteral("TODAY")), QStringLiteral("2"));
+}
+
+// A book the engine's check finds damaged is not written to; the message names the newest
+// backup and the command that restores it.
+void tst_Startup::damagedBookStopsBeforeWriting_data()
+{
+    QTest::addColumn<bool>("withBackup");
+    QTest::newRow("with backups") << true;
+    QTest::newRow("no backup yet") << false;
+}
+
+void tst_Startup::damagedBookStopsBeforeWriting()
+{
+    QFETCH(bool, withBackup);
+    Place place;
+    QVERIFY(setUp(place));
+    const QString &company = place.company;
+    const QString file = Connection::databaseFileName(company);
+    {
+        Connection c;
+        c.open(company);
+        Transaction t(c);
+        for (int i = 0; i < 3000; ++i)
+            c.exec(QStringLiteral("INSERT INTO SiteTbl (TNo, TKDate, TCond, TRemarks) "
+                                  "VALUES (?, '2001-01-01', '1', 'ある程度の長さの備考')"),
+                   {QStringLiteral("D%1").arg(i)});
+        t.commit();
+    }
+    QString newest;
+    if (withBackup) {
+        Backup::make(file);
+        QTest::qSleep(1100); // a second backup of a later second
+        newest = Backup::make(file);
+    }
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        for (qint64 at = 3 * 4096; at + 4096 < f.size(); at += 2 * 4096) {
+            f.seek(at + 8);
+            f.write(QByteArray(512, '\x5A'));
+        }
+    }
+    const QByteArray before = fileBytes(file);
+
+    const Run run = runProgram(place.program, place.temp.path());
+    const QString output = run.lines.join(QLatin1Char('\n'));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(!run.lines.contains(MenuLine), qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("データベース「%1」が壊れているか").arg(file)),
+             qPrintable(output));
+    if (withBackup)
+        QVERIFY2(output.contains(QStringLiteral("最新のバックアップ: %1").arg(newest)) &&
+                     output.contains(QStringLiteral("kivora-tool restore \"%1\" %2")
+                                         .arg(place.temp.filePath(QStringLiteral("company")),
+                                              QFileInfo(newest).fileName())),
+                 qPrintable(output));
+    else
+        QVERIFY2(output.contains(QStringLiteral("バックアップはまだありません。")),
+                 qPrintable(output));
+    QVERIFY(fileBytes(file) == before);
+    QCOMPARE(Backup::list(file).size(), withBackup ? 2 : 0);
+}
+
+// The real program killed at several points of the start-up settlement of a large book: the
+// book is never damaged and the notes due are either all settled or all still open.
+void tst_Startup::killDuringSettlementIsAllOrNothing()
+{
+    Place place;
+    QVERIFY(setUp(place, false));
+    const QString &company = place.company;
+    const qint64 notes = 50000;
+    CompanyData::create(company, [notes](Connection &c) {
+        CompanyData::fillGenerated(c, notes, QDate::currentDate());
+    });
+    const auto openDue = [&company] {
+        Connection c;
+        c.open(company);
+        QSqlQuery q = c.exec(QStringLiteral("SELECT count(*) FROM SiteTbl "
+                                            "WHERE TCond = '1' AND TKDate <= ?"),
+                             {QDate::currentDate().toString(Qt::ISODate)});
+        return q.next() ? q.value(0).toLongLong() : -1;
+    };
+    const auto integrity = [&company] {
+        Connection c;
+        c.open(company);
+        QSqlQuery q = c.exec(QStringLiteral("PRAGMA integrity_check"));
+        return q.next() ? q.value(0).toString() : QString();
+    };
+    const qint64 due = openDue();
+    QCOMPARE(due, notes / 10);
+
+    const struct
+    {
+        const char *phase;
+        int delayMs;
+    } kills[] = {{"PHASE\tBackup", 0},
+                 {"PHASE\tSettle", 0},
+                 {"PHASE\tSettle", 15},
+                 {"PHASE\tSettle", 40},
+                 {"PHASE\tSettle", 120}};
+    bool interrupted = false; // at least one kill landed inside the settlement
+    for (const auto &kill : kills) {
+        if (openDue() == 0)
+            break; // a kill came too late: the settlement had committed
+        QProcess process;
+        startProgram(process, place.program, place.temp.path(), true);
+        QByteArray output;
+        QElapsedTimer waited;
+        waited.start();
+        while (!output.contains(kill.phase) && waited.elapsed() < 60000 &&
+               process.state() != QProcess::NotRunning) {
+            process.waitForReadyRead(5);
+            output += process.readAllStandardOutput();
+        }
+        QVERIFY2(output.contains(kill.phase) || output.contains("PHASE\tSettle"),
+                 output.constData());
+        if (kill.delayMs > 0)
+            QTest::qSleep(kill.delayMs);
+        process.kill();
+        process.waitForFinished();
+        QCOMPARE(integrity(), QStringLiteral("ok"));
+        const qint64 left = openDue();
+        QVERIFY2(left == due || left == 0, qPrintable(QString::number(left)));
+        interrupted = interrupted || (left == due && QByteArray(kill.phase).endsWith("Settle"));
+    }
+    QVERIFY(interrupted);
+    // A start after the kills settles everything, and the backups left are whole.
+    const Run run = runProgram(place.program, place.temp.path());
+    QVERIFY2(run.lines.contains(MenuLine), qPrintable(run.lines.join(QLatin1Char('\n'))));
+    QCOMPARE(openDue(), 0);
+    QCOMPARE(integrity(), QStringLiteral("ok"));
+    for (const QString &backup : Backup::list(Connection::databaseFileName(company)))
+        Backup::check(backup);
 }
 
 QTEST_GUILESS_MAIN(tst_Startup)

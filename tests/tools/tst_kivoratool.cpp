@@ -1,3 +1,4 @@
+#include "BookInUse.h"
 #include "Connection.h"
 #include "Schema.h"
 
@@ -7,6 +8,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
 
 // Drives the built kivora-tool from the program folder, as a user or a script does.
 class TestKivoraTool : public QObject
@@ -19,6 +24,11 @@ private slots:
     void neverOverwritesADatabase();
     void demoCompanyIsComplete();
     void generatedBookHasTheAskedSize();
+    void newCompanyIsWholeOrNotThere_data();
+    void newCompanyIsWholeOrNotThere();
+    void backupAndRestoreRoundTrip();
+    void restoreRefuses_data();
+    void restoreRefuses();
 
 private:
     static int run(const QStringList &args, QString *errors = nullptr);
@@ -133,6 +143,150 @@ void TestKivoraTool::generatedBookHasTheAskedSize()
                                 "tbl_name = 'SiteTbl'")
                  .toInt(),
              4);
+}
+
+// A new company appears whole or not at all: a killed or failing run leaves no database (and
+// no temporary file) behind, and a second run is not blocked.
+void TestKivoraTool::newCompanyIsWholeOrNotThere_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("killed while generating") << "kill";
+    QTest::newRow("file size limit while generating") << "full";
+}
+
+void TestKivoraTool::newCompanyIsWholeOrNotThere()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    QProcess p;
+    p.setProgram(QStringLiteral(KIVORA_PROGRAM_DIR "/kivora-tool"));
+    p.setArguments({QStringLiteral("generate"), dir.path(), QStringLiteral("--notes"),
+                    QStringLiteral("400000")});
+    if (how == QLatin1String("full")) {
+        // A disk that fills up: writes past 2 MB fail as they would on a full disk.
+        p.setChildProcessModifier([] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{2 << 20, 2 << 20};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    }
+    p.start();
+    QVERIFY(p.waitForStarted());
+    if (how == QLatin1String("kill")) {
+        // Past the first rows: the temporary file is being filled.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !QDir(dir.path())
+                 .entryList({QStringLiteral(".dbKivora.mdb.*.part")}, QDir::Files | QDir::Hidden)
+                 .isEmpty(),
+            20000);
+        QTest::qSleep(300);
+        p.kill();
+    }
+    QVERIFY(p.waitForFinished(120000));
+    const QString errors = QString::fromUtf8(p.readAllStandardError());
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("dbKivora.mdb"))));
+    if (how == QLatin1String("full")) {
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(errors.contains(QStringLiteral("dbKivora.mdb")) &&
+                     errors.contains(QStringLiteral("もう一度操作してください")) &&
+                     errors.contains(QStringLiteral("詳細: ")),
+                 qPrintable(errors));
+        // A failing run cleans up after itself.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+    QCOMPARE(run({"create", dir.path()}), 0);
+    QCOMPARE(scalar(dir.path(), "SELECT count(*) FROM Kbn3").toInt(), 2);
+}
+
+void TestKivoraTool::backupAndRestoreRoundTrip()
+{
+    QTemporaryDir dir;
+    QCOMPARE(run({"demo", dir.path()}), 0);
+    const QString notes = QStringLiteral("SELECT group_concat(TNo || TCond, ',') FROM SiteTbl");
+    const QString before = scalar(dir.path(), notes).toString();
+    QString said;
+    QCOMPARE(run({"backup", dir.path()}, &said), 0);
+    const QStringList made =
+        QDir(dir.filePath(QStringLiteral("backup"))).entryList({"dbKivora-*.mdb"}, QDir::Files);
+    QCOMPARE(made.size(), 1);
+    QVERIFY2(said.contains(made.first()), qPrintable(said));
+
+    {
+        Connection c;
+        c.open(dir.path() + QLatin1Char('/'));
+        c.exec(QStringLiteral("DELETE FROM SiteTbl WHERE TCond = '2'"));
+    }
+    const QString changed = scalar(dir.path(), notes).toString();
+    QVERIFY(changed != before);
+
+    // By the backup's name alone, as the start-up's message tells it.
+    QCOMPARE(run({"restore", dir.path(), made.first()}, &said), 0);
+    QCOMPARE(scalar(dir.path(), notes).toString(), before);
+    // What was replaced is kept beside the backups, and is not counted among them.
+    const QStringList replaced = QDir(dir.filePath(QStringLiteral("backup")))
+                                     .entryList({"dbKivora-*-replaced.mdb"}, QDir::Files);
+    QCOMPARE(replaced.size(), 1);
+    Connection kept;
+    kept.openFile(dir.filePath(QStringLiteral("backup/") + replaced.first()));
+    QSqlQuery q = kept.exec(notes);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), changed);
+}
+
+void TestKivoraTool::restoreRefuses_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("program has the book open") << "open"
+                                               << "他のKivoraがこのデータベースを開いています。";
+    QTest::newRow("damaged backup") << "damaged"
+                                    << "が壊れているか";
+    QTest::newRow("backup that is no database") << "text"
+                                                << "はデータベースではありません";
+    QTest::newRow("backup missing") << "missing"
+                                    << "が見つかりません";
+}
+
+void TestKivoraTool::restoreRefuses()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    QCOMPARE(run({"demo", dir.path()}), 0);
+    QCOMPARE(run({"backup", dir.path()}), 0);
+    const QString backupDir = dir.filePath(QStringLiteral("backup"));
+    const QString backup = backupDir + QLatin1Char('/') +
+                           QDir(backupDir).entryList({"dbKivora-*.mdb"}, QDir::Files).first();
+    {
+        Connection c;
+        c.open(dir.path() + QLatin1Char('/'));
+        c.exec(QStringLiteral("DELETE FROM SiteTbl"));
+    }
+    std::unique_ptr<BookInUse> inUse;
+    if (setup == QLatin1String("open")) {
+        inUse = std::make_unique<BookInUse>(dir.filePath(QStringLiteral("dbKivora.mdb")),
+                                            BookInUse::Mode::Shared);
+        QVERIFY(inUse->held());
+    } else if (setup == QLatin1String("damaged")) {
+        QFile f(backup);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        for (qint64 at = 2 * 4096; at + 4096 < f.size(); at += 4096) {
+            f.seek(at + 8);
+            f.write(QByteArray(256, '\x5A'));
+        }
+    } else if (setup == QLatin1String("text")) {
+        QFile f(backup);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(8192, 'k'));
+    } else if (setup == QLatin1String("missing")) {
+        QVERIFY(QFile::remove(backup));
+    }
+    QString errors;
+    QCOMPARE(run({"restore", dir.path(), backup}, &errors), 1);
+    QVERIFY2(errors.contains(message), qPrintable(errors));
+    QCOMPARE(scalar(dir.path(), "SELECT count(*) FROM SiteTbl").toInt(), 0);
+    QVERIFY(QDir(backupDir).entryList({"*-replaced.mdb"}, QDir::Files).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestKivoraTool)

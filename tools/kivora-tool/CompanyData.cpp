@@ -1,10 +1,15 @@
 #include "CompanyData.h"
 
 #include "Connection.h"
+#include "DatabaseError.h"
+#include "DiskSync.h"
 #include "Schema.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlQuery>
 
 namespace CompanyData {
@@ -54,18 +59,65 @@ const Supplier Suppliers[] = {
 
 } // namespace
 
-void createEmpty(const QString &dirPath)
+void create(const QString &dirPath, const std::function<void(Connection &)> &fill)
 {
     const QString file = Connection::databaseFileName(dirPath);
-    Connection c;
-    c.createFile(file);
+    const QString folder = QFileInfo(file).absolutePath();
+    const auto refuse = [&file](const QString &cause, DatabaseError::Kind kind) {
+        throw DatabaseError(QDir::toNativeSeparators(file), cause, kind);
+    };
+    if (QFileInfo::exists(file))
+        refuse(QStringLiteral("ファイルが既にあります。上書きはしません。"),
+               DatabaseError::Kind::Other);
+    // Built under a name of its own in the same folder and renamed into place when complete:
+    // a killed or failing run leaves no half-made company and never blocks the next run.
+    DiskSync::removeLeftovers(folder, QStringLiteral(".dbKivora.mdb.*.part"));
+    // The engine makes the file itself, so it gets the usual permissions (a share's other
+    // users can open it), and refuses a name that is there already.
+    QString part;
+    for (int attempt = 0; part.isEmpty(); ++attempt) {
+        const QString name =
+            QStringLiteral("%1/.dbKivora.mdb.%2-%3.part")
+                .arg(folder)
+                .arg(QCoreApplication::applicationPid())
+                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        if (!QFileInfo::exists(name))
+            part = name;
+        else if (attempt > 100)
+            refuse(QStringLiteral("フォルダーにファイルを作れません。"),
+                   DatabaseError::Kind::ReadOnly);
+    }
     try {
-        Schema::create(c);
+        {
+            Connection c;
+            c.createFile(part);
+            Schema::create(c);
+            if (fill)
+                fill(c);
+        }
+        if (!DiskSync::file(part))
+            refuse(QStringLiteral("書き込みに失敗しました。"), DatabaseError::Kind::DiskFull);
+        // rename refuses an existing target: a company made meanwhile is never replaced.
+        if (!QFile::rename(part, file))
+            refuse(QStringLiteral("ファイルが既にあります。上書きはしません。"),
+                   DatabaseError::Kind::Other);
+        DiskSync::folder(folder);
+    } catch (const DatabaseError &error) {
+        QFile::remove(part);
+        QFile::remove(part + QStringLiteral("-journal"));
+        // The user asked for the company's file; the temporary name means nothing to them.
+        throw DatabaseError(QDir::toNativeSeparators(file), error.cause(), error.kind(),
+                            error.engineCause());
     } catch (...) {
-        c.close();
-        QFile::remove(file); // no half-made company is left behind
+        QFile::remove(part);
+        QFile::remove(part + QStringLiteral("-journal"));
         throw;
     }
+}
+
+void createEmpty(const QString &dirPath)
+{
+    create(dirPath, {});
 }
 
 void fillDemo(Connection &c, const QDate &today)

@@ -3,13 +3,17 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 class Connection;
 
 // Makes company databases: empty, a believable demo, or large generated books.
 namespace CompanyData {
 
-// A new database file dirPath + "dbKivora.mdb" with every table and view; refuses an existing
-// file. Throws DatabaseError.
+// A new database file dirPath + "dbKivora.mdb" with every table and view, then filled by
+// fill (if given). Made under a temporary name in the same folder and renamed into place only
+// when complete and on disk; refuses an existing file. Throws DatabaseError.
+void create(const QString &dirPath, const std::function<void(Connection &)> &fill);
 void createEmpty(const QString &dirPath);
 
 // Fills an empty company with banks, suppliers, every category list and a few dozen notes

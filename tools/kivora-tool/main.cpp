@@ -1,4 +1,5 @@
 // kivora-tool: makes company databases (empty, demo, generated) and prints reports to PDF.
+#include "Backup.h"
 #include "CompanyData.h"
 #include "Connection.h"
 #include "DatabaseError.h"
@@ -8,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <cstdio>
@@ -26,19 +28,29 @@ int usage()
              "  kivora-tool create FOLDER              an empty company database\n"
              "  kivora-tool demo FOLDER                a small demo company\n"
              "  kivora-tool generate FOLDER --notes N  a large generated book (N up to 1000000)\n"
+             "  kivora-tool backup FOLDER              a backup into FOLDER/backup now\n"
+             "  kivora-tool restore FOLDER BACKUP      replace the database by a backup\n"
              "  kivora-tool report N --folder FOLDER --out FILE.pdf [--date yyyy/mm/dd] [--keiri "
              "CODE]\n"
           << Qt::flush;
     return 2;
 }
 
-// The folder as the program holds it: with its trailing separator.
+// A folder that must already hold a company, as the program holds it: with its separator.
+QString existingFolder(const QString &arg)
+{
+    const QString dir = QDir::cleanPath(QDir(arg).absolutePath());
+    return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+}
+
+// A folder for a new company, made when it is not there.
 QString folderPath(const QString &arg)
 {
-    QString dir = QDir::cleanPath(QDir(arg).absolutePath());
+    const QString dir = existingFolder(arg);
     if (!QDir(dir).exists() && !QDir().mkpath(dir))
-        throw DatabaseError(dir, QStringLiteral("フォルダーを作れません。"));
-    return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+        throw DatabaseError(dir, QStringLiteral("フォルダーを作れません。"),
+                            DatabaseError::Kind::ReadOnly);
+    return dir;
 }
 
 } // namespace
@@ -56,11 +68,9 @@ int main(int argc, char *argv[])
         if (command == QLatin1String("create") && args.size() == 2) {
             CompanyData::createEmpty(folderPath(args.at(1)));
         } else if (command == QLatin1String("demo") && args.size() == 2) {
-            const QString dir = folderPath(args.at(1));
-            CompanyData::createEmpty(dir);
-            Connection c;
-            c.open(dir);
-            CompanyData::fillDemo(c, QDate::currentDate());
+            CompanyData::create(folderPath(args.at(1)), [](Connection &c) {
+                CompanyData::fillDemo(c, QDate::currentDate());
+            });
         } else if (command == QLatin1String("generate") && args.size() == 4 &&
                    args.at(2) == QLatin1String("--notes")) {
             bool ok = false;
@@ -72,16 +82,31 @@ int main(int argc, char *argv[])
             const QString dir = folderPath(args.at(1));
             QElapsedTimer timer;
             timer.start();
-            CompanyData::createEmpty(dir);
-            Connection c;
-            c.open(dir);
-            CompanyData::fillGenerated(c, n, QDate::currentDate());
+            CompanyData::create(dir, [n](Connection &c) {
+                CompanyData::fillGenerated(c, n, QDate::currentDate());
+            });
             err() << "kivora-tool: " << n << " notes in " << timer.elapsed() << " ms\n";
+        } else if (command == QLatin1String("backup") && args.size() == 2) {
+            const QString file = Connection::databaseFileName(existingFolder(args.at(1)));
+            // Waits for another copy's write lock, but not for ever.
+            QElapsedTimer waited;
+            waited.start();
+            const QString made = Backup::make(file, [&waited] { return waited.elapsed() > 60000; });
+            err() << "kivora-tool: " << QDir::toNativeSeparators(made) << "\n";
+        } else if (command == QLatin1String("restore") && args.size() == 3) {
+            const QString file = Connection::databaseFileName(existingFolder(args.at(1)));
+            // A bare name is one of the folder's own backups.
+            QString backup = args.at(2);
+            if (!QFileInfo::exists(backup) && !backup.contains(QLatin1Char('/')))
+                backup = Backup::folderOf(file) + QLatin1Char('/') + backup;
+            Backup::restore(file, QFileInfo(backup).absoluteFilePath());
+            err() << "kivora-tool: " << QDir::toNativeSeparators(file) << " を "
+                  << QDir::toNativeSeparators(backup) << " から復元しました。\n";
         } else {
             return usage();
         }
     } catch (const DatabaseError &e) {
-        err() << "kivora-tool: " << e.fileName() << ": " << e.cause() << "\n";
+        err() << "kivora-tool: " << e.message() << "\n" << e.detail() << "\n";
         return 1;
     }
     return 0;
