@@ -35,7 +35,7 @@ MsgAnswer ConsoleDialogs::messageBox(const MessageBoxRequest &request)
 {
     writeLine(QStringLiteral("MSGBOX\t%1\t%2\t%3")
                   .arg(iconName(request.icon), request.title, request.text));
-    return request.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+    return UserDialogs::unattendedAnswer(request.buttons);
 }
 
 QString ConsoleDialogs::inputPrompt(const InputPromptRequest &request)

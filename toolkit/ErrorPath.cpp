@@ -48,12 +48,25 @@ void reportCurrent()
 
 bool run(const std::function<void()> &handler)
 {
-    try {
-        handler();
-        return true;
-    } catch (...) {
-        reportCurrent();
-        return false;
+    for (;;) {
+        try {
+            handler();
+            return true;
+        } catch (const DatabaseError &error) {
+            // Another user holds the book for a moment: the user may try the whole operation
+            // again, since nothing of the failed attempt was written.
+            if (!error.canRetry()) {
+                reportCurrent();
+                return false;
+            }
+            releaseHolders();
+            if (MsgBox(text(std::current_exception()), MsgButtons::RetryCancel, MsgIcon::Critical,
+                       Title) != MsgAnswer::Retry)
+                return false;
+        } catch (...) {
+            reportCurrent();
+            return false;
+        }
     }
 }
 

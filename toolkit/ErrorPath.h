@@ -14,6 +14,7 @@
 namespace ErrorPath {
 
 // Runs the handler; true when it finished, false when it failed and the failure was shown.
+// A book locked by another user offers 再試行, which runs the whole handler again.
 bool run(const std::function<void()> &handler);
 
 // Shows the failure now being handled (call inside a catch block) and releases the

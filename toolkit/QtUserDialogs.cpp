@@ -58,6 +58,11 @@ MsgAnswer QtUserDialogs::messageBox(const MessageBoxRequest &request)
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
         break;
+    case MsgButtons::RetryCancel:
+        box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Retry);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
     }
     switch (box.exec()) {
     case QMessageBox::Cancel:
@@ -68,12 +73,15 @@ MsgAnswer QtUserDialogs::messageBox(const MessageBoxRequest &request)
         return MsgAnswer::No;
     case QMessageBox::Ok:
         return MsgAnswer::Ok;
+    case QMessageBox::Retry:
+        return MsgAnswer::Retry;
     default:
         break;
     }
     // Closed by its frame: what its escape button means.
     switch (request.buttons) {
     case MsgButtons::OkCancel:
+    case MsgButtons::RetryCancel:
         return MsgAnswer::Cancel;
     case MsgButtons::YesNo:
         return MsgAnswer::No;

@@ -18,7 +18,7 @@ MsgAnswer ScriptedDialogs::messageBox(const MessageBoxRequest &request)
     if (!m_messageAnswers.isEmpty())
         return m_messageAnswers.dequeue();
     ++unscripted;
-    return request.buttons == MsgButtons::YesNo ? MsgAnswer::Yes : MsgAnswer::Ok;
+    return UserDialogs::unattendedAnswer(request.buttons);
 }
 
 QString ScriptedDialogs::inputPrompt(const InputPromptRequest &request)

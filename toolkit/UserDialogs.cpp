@@ -29,6 +29,20 @@ UserDialogs *UserDialogs::installed()
     return g_installed;
 }
 
+MsgAnswer UserDialogs::unattendedAnswer(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::YesNo:
+        return MsgAnswer::Yes;
+    case MsgButtons::RetryCancel:
+        return MsgAnswer::Cancel;
+    case MsgButtons::Ok:
+    case MsgButtons::OkCancel:
+        break;
+    }
+    return MsgAnswer::Ok;
+}
+
 MsgAnswer MsgBox(const QString &text, MsgButtons buttons, MsgIcon icon, const QString &title)
 {
     return UserDialogs::current().messageBox({text, titleOr(title), icon, buttons});

@@ -18,14 +18,16 @@ enum class MsgButtons
 {
     Ok,
     OkCancel,
-    YesNo
+    YesNo,
+    RetryCancel
 };
 enum class MsgAnswer
 {
     Ok,
     Cancel,
     Yes,
-    No
+    No,
+    Retry
 };
 
 struct MessageBoxRequest
@@ -61,6 +63,10 @@ public:
     // Installs a responder (nullptr: back to the real boxes). The caller keeps ownership.
     static void install(UserDialogs *dialogs);
     static UserDialogs *installed();
+
+    // What a box is answered with when nobody chooses: its first button, except that a
+    // retry box gives up rather than retry for ever.
+    static MsgAnswer unattendedAnswer(MsgButtons buttons);
 };
 
 // A message box with the program's name as title when none is given.

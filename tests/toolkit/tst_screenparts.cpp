@@ -27,6 +27,8 @@ private slots:
     void errorPathShowsAndReleases_data();
     void errorPathShowsAndReleases();
     void errorPathLetsSuccessPass();
+    void errorPathRetriesALockedBook_data();
+    void errorPathRetriesALockedBook();
     void enterPressesFocusedButton_data();
     void enterPressesFocusedButton();
 };
@@ -159,6 +161,48 @@ void tst_ScreenParts::errorPathLetsSuccessPass()
     handler();
     QCOMPARE(calls, 2);
     QVERIFY(dialogs.messages.isEmpty());
+}
+
+void tst_ScreenParts::errorPathRetriesALockedBook_data()
+{
+    QTest::addColumn<QList<MsgAnswer>>("answers");
+    QTest::addColumn<int>("locks");
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<int>("calls");
+
+    QTest::newRow("retry once, then free") << QList<MsgAnswer>{MsgAnswer::Retry} << 1 << true << 2;
+    QTest::newRow("retry twice") << QList<MsgAnswer>{MsgAnswer::Retry, MsgAnswer::Retry} << 2
+                                 << true << 3;
+    QTest::newRow("give up") << QList<MsgAnswer>{MsgAnswer::Cancel} << 5 << false << 1;
+    QTest::newRow("unanswered box gives up") << QList<MsgAnswer>{} << 5 << false << 1;
+}
+
+void tst_ScreenParts::errorPathRetriesALockedBook()
+{
+    QFETCH(QList<MsgAnswer>, answers);
+    QFETCH(int, locks);
+    QFETCH(bool, finished);
+    QFETCH(int, calls);
+    ScriptedDialogs dialogs;
+    dialogs.answerMessages(answers);
+    int called = 0;
+    const bool ran = ErrorPath::run([&] {
+        Module1::GKivora = std::make_unique<KivoraClass>();
+        if (called++ < locks)
+            throw DatabaseError(QStringLiteral("/会社/dbKivora.mdb"),
+                                QStringLiteral("database is locked"), DatabaseError::Kind::Locked,
+                                true);
+        Module1::GKivora.reset();
+    });
+    QCOMPARE(ran, finished);
+    QCOMPARE(called, calls);
+    QCOMPARE(dialogs.messages.size(), calls - (finished ? 1 : 0));
+    for (const MessageBoxRequest &box : std::as_const(dialogs.messages)) {
+        QCOMPARE(box.buttons, MsgButtons::RetryCancel);
+        QVERIFY(box.text.contains(QStringLiteral("使用中")));
+        QVERIFY(box.text.endsWith(QStringLiteral("詳細: database is locked")));
+    }
+    QVERIFY(!Module1::GKivora);
 }
 
 void tst_ScreenParts::enterPressesFocusedButton_data()
