@@ -1,25 +1,38 @@
-// The note book (report 10) of generated books of 10^3 and 10^4 notes: read and laid out,
-// drawn to PDF, and shown in the preview, beside a baseline that draws the same number of
-// text lines straight onto a PDF writer. Linear growth shows as a 10^4 / 10^3 ratio near 10.
-// Books come from BenchBooks.
+// The note book (report 10) of generated books: the time to its first page at 10^3 and 10^5
+// notes beside the time to lay out and draw one page; the peak memory of the open preview at
+// 10^3 and 10^5; its whole PDF beside a plain PDF writer drawing the same texts; the layout
+// alone; and the selection formula at 10^3 and 10^4 terms. Linear growth shows as a ratio
+// near 10 between the two sizes of one operation; "flat" as a ratio near 1. bench/run.sh
+// prints the ratios. Books come from BenchBooks.
 #include "BenchBooks.h"
-#include "Connection.h"
-#include "ReportBuilder.h"
+#include "FrmView.h"
+#include "PdfFile.h"
+#include "ProgramValues.h"
 #include "ReportCatalogue.h"
+#include "ReportControl.h"
+#include "ReportDocument.h"
+#include "ReportError.h"
 #include "ReportRenderer.h"
+#include "ScreenRegistry.h"
+#include "SelectionFormula.h"
+
+#include "App.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewWidget>
-#include <QSqlQuery>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <benchmark/benchmark.h>
 
-#include <map>
+#include <chrono>
+#include <cstdio>
 
 namespace {
 
@@ -43,13 +56,64 @@ QString pdfFile()
     return dir.filePath(QStringLiteral("bench.pdf"));
 }
 
+// A page as the preview draws it: on a screen-sized image at 100 %.
+void drawOnScreen(const ReportDocument &document, int index, int pageCount)
+{
+    const double dpmm = 96 / 25.4;
+    QImage image(int(document.pageWidth() * dpmm), int(document.pageHeight() * dpmm),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    ReportRenderer::paintPage(painter, dpmm, document, index, pageCount);
+}
+
+// From nothing to the first page on the screen: the layout file, the database, the query, the
+// first page laid out and drawn. The rest of the book is not waited for.
+void BM_FirstPage(benchmark::State &state)
+{
+    const QString dir = book(state.range(0));
+    for (auto _ : state) {
+        ReportDocument document;
+        ReportControl control;
+        control.pagesLaidOut = [&](int pages) {
+            if (pages == 1) {
+                drawOnScreen(document, 0, 0);
+                control.cancelled = true;
+            }
+        };
+        try {
+            ReportCatalogue::build(document, 10, programDir(), dir, {}, {}, &control);
+        } catch (const ReportError &) {
+        }
+        benchmark::DoNotOptimize(document.pageCount());
+    }
+}
+
+// Baseline of the first page: the whole book of 10^3 notes laid out and every page drawn, per
+// page.
+void BM_OnePage(benchmark::State &state)
+{
+    const QString dir = book(state.range(0));
+    int pages = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto document = ReportCatalogue::build(10, programDir(), dir);
+        pages = document->pageCount();
+        for (int i = 0; i < pages; ++i)
+            drawOnScreen(*document, i, pages);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count() / pages);
+    }
+    state.counters["pages"] = pages;
+}
+
 void BM_NoteBookBuild(benchmark::State &state)
 {
     const QString dir = book(state.range(0));
     int pages = 0;
     for (auto _ : state) {
-        const ReportDocument document = ReportCatalogue::build(10, programDir(), dir);
-        pages = document.pageCount();
+        const auto document = ReportCatalogue::build(10, programDir(), dir);
+        pages = document->pageCount();
         benchmark::DoNotOptimize(pages);
     }
     state.counters["pages"] = pages;
@@ -58,74 +122,136 @@ void BM_NoteBookBuild(benchmark::State &state)
 
 void BM_NoteBookPdf(benchmark::State &state)
 {
-    const QString dir = book(state.range(0));
-    const ReportDocument document = ReportCatalogue::build(10, programDir(), dir);
+    const auto document = ReportCatalogue::build(10, programDir(), book(state.range(0)));
     for (auto _ : state)
-        ReportRenderer::writePdf(document, pdfFile());
-    state.counters["pages"] = document.pageCount();
-    state.counters["pdf_bytes"] = double(QFileInfo(pdfFile()).size());
+        PdfFile::write(*document, pdfFile());
+    state.counters["pages"] = document->pageCount();
     state.counters["bytes_per_page"] =
-        double(QFileInfo(pdfFile()).size()) / std::max(1, document.pageCount());
+        double(QFileInfo(pdfFile()).size()) / std::max(1, document->pageCount());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// What the preview does when it opens: every page recorded for the viewer.
-void BM_NoteBookPreview(benchmark::State &state)
+// Baseline: a plain PDF writer drawing the same texts on the same pages (title, headings and
+// every cell at its column), with no fitting, rules or shading.
+void BM_Raw_PdfLines(benchmark::State &state)
 {
-    const QString dir = book(state.range(0));
-    const ReportDocument document = ReportCatalogue::build(10, programDir(), dir);
+    const auto document = ReportCatalogue::build(10, programDir(), book(state.range(0)));
+    const QFont font = ReportRenderer::font(document->fontSize);
+    const QFont title = ReportRenderer::font(document->fontSize + 7, true);
     for (auto _ : state) {
-        QPrintPreviewWidget preview;
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter *printer) {
-            printer->setFullPage(true);
-            ReportRenderer::preparePage(document, printer);
-            ReportRenderer::render(document, printer);
-        });
-        preview.updatePreview();
-        benchmark::DoNotOptimize(preview.pageCount());
+        QPdfWriter writer(pdfFile());
+        writer.setResolution(600);
+        ReportRenderer::preparePage(*document, &writer);
+        QPainter painter(&writer);
+        const double mm = writer.logicalDpiX() / 25.4;
+        for (int p = 0; p < document->pageCount(); ++p) {
+            if (p > 0)
+                writer.newPage();
+            const ReportDocument::Page page = document->page(p);
+            const auto columns = document->band(page.band);
+            painter.setFont(title);
+            painter.drawText(QPointF(120 * mm, 20 * mm), document->title);
+            painter.setFont(font);
+            double x = 12;
+            for (const auto &column : columns) {
+                painter.drawText(QPointF(x * mm, 36 * mm), column.heading);
+                x += column.width;
+            }
+            double y = 42;
+            for (const ReportDocument::Line &line : page.lines) {
+                x = 12;
+                for (qsizetype c = 0; c < line.cells.size() && c < columns.size(); ++c) {
+                    painter.drawText(QPointF(x * mm, y * mm), line.cells[c]);
+                    x += columns[c].width;
+                }
+                y += document->lineHeight() * line.height;
+            }
+            painter.drawText(
+                QPointF(140 * mm, 200 * mm),
+                QStringLiteral("%1 / %2 ページ").arg(p + 1).arg(document->pageCount()));
+        }
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Baseline: the same pages of the same number of lines drawn directly, nine short texts a
-// line, with no database, layout or formatting.
-void BM_Raw_PdfLines(benchmark::State &state)
+// The open preview's peak memory, measured in a process of its own (bench_printing
+// --preview-rss FOLDER): the whole book laid out, the first and the last page shown.
+void BM_PreviewPeakRss(benchmark::State &state)
 {
-    const ReportDocument document = ReportCatalogue::build(10, programDir(), book(state.range(0)));
-    const int perPage = document.linesPerPage();
-    const qint64 lines = qint64(document.pageCount()) * perPage;
-    const QFont font = ReportRenderer::font(9);
+    const QString dir = book(state.range(0));
+    double megabytes = 0;
     for (auto _ : state) {
-        QPdfWriter writer(pdfFile());
-        writer.setResolution(600);
-        ReportRenderer::preparePage(document, &writer);
-        QPainter painter(&writer);
-        painter.setFont(font);
-        const double mm = writer.logicalDpiX() / 25.4;
-        for (qint64 i = 0; i < lines; ++i) {
-            if (i > 0 && i % perPage == 0)
-                writer.newPage();
-            const double y = (40 + (i % perPage) * 5.7) * mm;
-            for (int c = 0; c < 9; ++c)
-                painter.drawText(QPointF((12 + c * 30) * mm, y),
-                                 QStringLiteral("支払手形 %1").arg(i % 1000 + c));
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--preview-rss"), dir});
+        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+            state.SkipWithError("preview process failed");
+            return;
         }
+        megabytes = child.readAllStandardOutput().trimmed().toDouble() / 1024;
+    }
+    state.counters["peak_rss_MB"] = megabytes;
+}
+
+int previewPeakRss(const QString &dir)
+{
+    App::setPath(programDir());
+    Module1::GDirPath = dir;
+    Module1::GMode = QStringLiteral("10");
+    ScreenRegistry::instance().registerScreen<FrmView>(QStringLiteral("FrmView"));
+    ScreenRegistry::instance().setEndHandler([](int) {});
+    auto *view =
+        qobject_cast<FrmView *>(ScreenRegistry::instance().show(QStringLiteral("FrmView")));
+    if (!view || !QTest::qWaitFor([view] { return view->isComplete(); }, 600000))
+        return 1;
+    auto *viewer = view->findChild<QWidget *>(QStringLiteral("CRViewer1"));
+    view->grab();
+    QTest::keyClick(view, Qt::Key_End);
+    viewer->grab();
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            std::printf("%s\n", line.mid(6).trimmed().split(' ').value(0).constData());
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void BM_FormulaParse(benchmark::State &state)
+{
+    QStringList terms;
+    for (qint64 i = 0; i < state.range(0); ++i)
+        terms.append(QStringLiteral("{TNo} = 'X%1'").arg(i));
+    const QString formula = terms.join(QStringLiteral(" OR "));
+    const QStringList columns{QStringLiteral("TNo")};
+    for (auto _ : state) {
+        const SelectionFormula condition =
+            SelectionFormula::parse(formula, QStringLiteral("QRYKivora"), columns);
+        benchmark::DoNotOptimize(condition.sql().size());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 } // namespace
 
+BENCHMARK(BM_FirstPage)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OnePage)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoteBookBuild)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoteBookPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NoteBookPreview)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raw_PdfLines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewPeakRss)->Arg(1000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaParse)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--preview-rss") == 0)
+        return previewPeakRss(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -1,13 +1,13 @@
 #include "ReportBuilder.h"
 
-#include "Connection.h"
-#include "DatabaseError.h"
+#include "ReportControl.h"
+#include "ReportDatabase.h"
 #include "ReportError.h"
 #include "ReportFormat.h"
 #include "SelectionFormula.h"
+#include "TextFit.h"
 
 #include <QHash>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -18,10 +18,23 @@ namespace {
 
 using Line = ReportDocument::Line;
 using LineKind = ReportDocument::LineKind;
+using Format = ReportLayout::Format;
 
 QString quoted(const QString &identifier)
 {
     return u'"' + QString(identifier).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+void checkCancelled(const ReportControl *control)
+{
+    if (control && control->cancelled.load(std::memory_order_relaxed))
+        throw ReportError(QStringLiteral("帳票の作成を中止しました。"),
+                          ReportError::Kind::Cancelled);
+}
+
+bool isNumber(Format format)
+{
+    return format == Format::Amount || format == Format::AmountZero;
 }
 
 // A table or view of the database and its columns, under the database's own spelling.
@@ -42,70 +55,38 @@ struct Source
     }
 };
 
-class Reader
+Source readSource(ReportDatabase &db, const QString &name, const QString &layoutName)
 {
-public:
-    Reader(const ReportLayout &layout, const QString &databaseFile) : m_layout(layout)
-    {
-        try {
-            m_connection.openFile(databaseFile);
-        } catch (const DatabaseError &error) {
-            throw ReportError(
-                QStringLiteral("データベースを読み取れません。\n%1").arg(error.message()));
-        }
-    }
+    Source result;
+    QSqlQuery query = db.run(QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN "
+                                            "('table', 'view') AND lower(name) = lower(?)"),
+                             {name});
+    if (!db.next(query))
+        throw ReportError(QStringLiteral("データベースに表 %1 がありません（帳票「%2」）。")
+                              .arg(name, layoutName));
+    result.name = query.value(0).toString();
+    result.isView = query.value(1).toString() == u"view";
+    QSqlQuery info = db.run(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(result.name)));
+    while (db.next(info))
+        result.columns.append(info.value(1).toString());
+    return result;
+}
 
-    Source source(const QString &name)
-    {
-        Source result;
-        QSqlQuery query = run(QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN "
-                                             "('table', 'view') AND lower(name) = lower(?)"),
-                              {name});
-        if (!query.next())
-            throw ReportError(QStringLiteral("データベースに表 %1 がありません（帳票「%2」）。")
-                                  .arg(name, m_layout.title));
-        result.name = query.value(0).toString();
-        result.isView = query.value(1).toString() == u"view";
-        QSqlQuery info = run(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(result.name)));
-        while (info.next())
-            result.columns.append(info.value(1).toString());
-        return result;
-    }
-
-    QSqlQuery run(const QString &sql, const QVariantList &values = {})
-    {
-        try {
-            QSqlQuery query = m_connection.prepare(sql);
-            query.setForwardOnly(true);
-            for (const QVariant &value : values)
-                query.addBindValue(value);
-            m_connection.execPrepared(query);
-            return query;
-        } catch (const DatabaseError &error) {
-            throw ReportError(
-                QStringLiteral("データベースを読み取れません。\n%1").arg(error.message()));
-        }
-    }
-
-    // A code table read once into memory, for code columns shown by name.
-    QHash<QString, QString> lookup(const ReportLayout::Lookup &lookup)
-    {
-        const Source table = source(lookup.table);
-        const QString key = table.column(lookup.key, m_layout.title);
-        const QString value = table.column(lookup.value, m_layout.title);
-        QSqlQuery query = run(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY rowid DESC")
-                                  .arg(quoted(key), quoted(value), quoted(table.name)));
-        QHash<QString, QString> names;
-        // Read last to first so that, as in every look-up, the first row of a code wins.
-        while (query.next())
-            names.insert(query.value(0).toString(), query.value(1).toString());
-        return names;
-    }
-
-private:
-    const ReportLayout &m_layout;
-    Connection m_connection;
-};
+// A code table read once into memory, for code columns shown by name.
+QHash<QString, QString> readLookup(ReportDatabase &db, const ReportLayout::Lookup &lookup,
+                                   const QString &layoutName)
+{
+    const Source table = readSource(db, lookup.table, layoutName);
+    const QString key = table.column(lookup.key, layoutName);
+    const QString value = table.column(lookup.value, layoutName);
+    QSqlQuery query = db.run(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY rowid DESC")
+                                 .arg(quoted(key), quoted(value), quoted(table.name)));
+    QHash<QString, QString> names;
+    // Read last to first so that, as in every look-up, the first row of a code wins.
+    while (db.next(query))
+        names.insert(query.value(0).toString(), query.value(1).toString());
+    return names;
+}
 
 QString substitute(QString text, const QMap<QString, QString> &parameters)
 {
@@ -127,36 +108,117 @@ QString where(const SelectionFormula &selection, const QString &more = {})
 
 const QString NoData = QStringLiteral("該当するデータはありません。");
 
-// Splits the lines into pages; a group header never ends a page, and a page that starts
-// inside a group repeats its header.
-void paginate(ReportDocument &document, int band, const QVector<Line> &lines)
+// Measures lines as they will be set: how many text lines each needs.
+class Setter
 {
-    const int perPage = document.linesPerPage();
-    ReportDocument::Page page;
-    page.band = band;
-    QString groupHeader;
-    for (const Line &line : lines) {
-        const bool header = line.kind == LineKind::GroupHeader;
-        if (page.lines.size() >= perPage || (header && page.lines.size() == perPage - 1)) {
-            document.pages.append(page);
-            page.lines.clear();
-            if (!header && !groupHeader.isEmpty() && line.kind != LineKind::Total &&
-                line.kind != LineKind::Summary) {
+public:
+    explicit Setter(double fontSize) : m_plain(fontSize, false), m_bold(fontSize, true) {}
+
+    const TextFit &fit(LineKind kind) const
+    {
+        return ReportDocument::isStrong(kind) ? m_bold : m_plain;
+    }
+
+    int height(const QVector<ReportDocument::Column> &columns, const Line &line) const
+    {
+        const TextFit &fitter = fit(line.kind);
+        int lines = 1;
+        for (const ReportDocument::Cell &cell : ReportDocument::cells(columns, line)) {
+            const double room = cell.width - 2 * ReportDocument::Padding;
+            lines = std::max(lines, fitter.fit(cell.text, room, cell.wrap).lines());
+        }
+        return lines;
+    }
+
+    // The width a text needs in its column, padding included.
+    double need(const QString &text, bool bold) const
+    {
+        return text.isEmpty() ? 0
+                              : (bold ? m_bold : m_plain).width(text) + 2 * ReportDocument::Padding;
+    }
+
+private:
+    TextFit m_plain;
+    TextFit m_bold;
+};
+
+// Fills pages with lines as they come. A group header never ends a page; a subtotal stays with
+// the line under it; a page that starts inside a group repeats its header with "（続き）".
+class Paginator
+{
+public:
+    Paginator(ReportDocument &document, int band, ReportControl *control)
+        : m_document(document), m_band(band), m_capacity(document.linesPerPage()),
+          m_control(control)
+    {
+        m_page.band = band;
+    }
+
+    void add(const Line &line, bool keepWithNext = false)
+    {
+        m_pending.append(line);
+        if (!keepWithNext) {
+            place();
+            m_pending.clear();
+        }
+    }
+
+    void finish()
+    {
+        if (!m_pending.isEmpty())
+            place();
+        m_pending.clear();
+        if (!m_page.lines.isEmpty() || m_document.pageCount() == 0)
+            flush();
+    }
+
+private:
+    void place()
+    {
+        int height = 0;
+        for (const Line &line : std::as_const(m_pending))
+            height += line.height;
+        const LineKind first = m_pending.first().kind;
+        const bool continues = !m_group.isEmpty() && first != LineKind::GroupHeader &&
+                               first != LineKind::Total && first != LineKind::Summary;
+        if (m_used + height > m_capacity && !m_page.lines.isEmpty()) {
+            flush();
+            if (continues) {
                 Line repeated;
                 repeated.kind = LineKind::GroupHeader;
-                repeated.cells = {groupHeader + QStringLiteral("（続き）")};
-                page.lines.append(repeated);
+                repeated.cells = {m_group + QStringLiteral("（続き）")};
+                m_page.lines.append(repeated);
+                m_used += 1;
             }
         }
-        if (header)
-            groupHeader = line.cells.value(0);
-        else if (line.kind == LineKind::Subtotal)
-            groupHeader.clear();
-        page.lines.append(line);
+        for (const Line &line : std::as_const(m_pending)) {
+            if (line.kind == LineKind::GroupHeader)
+                m_group = line.cells.value(0);
+            else if (line.kind == LineKind::Subtotal)
+                m_group.clear();
+            m_page.lines.append(line);
+            m_used += line.height;
+        }
     }
-    if (!page.lines.isEmpty() || document.pages.isEmpty())
-        document.pages.append(page);
-}
+
+    void flush()
+    {
+        m_document.addPage(m_page);
+        m_page.lines.clear();
+        m_used = 0;
+        if (m_control && m_control->pagesLaidOut)
+            m_control->pagesLaidOut(m_document.pageCount());
+    }
+
+    ReportDocument &m_document;
+    int m_band;
+    int m_capacity;
+    ReportControl *m_control;
+    ReportDocument::Page m_page;
+    QVector<Line> m_pending;
+    int m_used = 0;
+    QString m_group;
+};
 
 QString groupValue(const QVariant &value, bool byMonth)
 {
@@ -168,192 +230,342 @@ QString groupValue(const QVariant &value, bool byMonth)
     return ReportFormat::date(text);
 }
 
-void buildList(ReportDocument &document, const ReportLayout &layout, Reader &reader,
-               const Source &source, const SelectionFormula &selection)
+// One record of a list, formatted.
+struct Record
 {
-    QVector<ReportDocument::Column> band;
-    for (const ReportLayout::Column &column : layout.columns)
-        band.append({column.heading, column.width, column.align});
-    document.bands.append(band);
+    QStringList cells;
+    QVector<double> sums;
+    QString group;
+    bool partial = false;
+};
 
-    // Select each needed column once; cells point into the selected list.
-    QStringList selected;
-    auto indexOf = [&](const QString &field) {
-        const QString column = source.column(field, layout.title);
-        qsizetype i = selected.indexOf(column);
+class ListBuilder
+{
+public:
+    ListBuilder(ReportDocument &document, const ReportLayout &layout, ReportDatabase &db,
+                const Source &source, const SelectionFormula &selection, ReportControl *control)
+        : m_document(document), m_layout(layout), m_db(db), m_source(source),
+          m_selection(selection), m_control(control), m_setter(document.fontSize),
+          m_columnCount(layout.columns.size())
+    {}
+
+    void run()
+    {
+        QSqlQuery query = select();
+        // The first page's rows decide how the columns share the paper.
+        QVector<Record> sample;
+        const int sampleSize = m_document.linesPerPage();
+        Record record;
+        while (sample.size() < sampleSize && read(query, record))
+            sample.append(record);
+        m_document.addBand(columns(sample));
+        m_band = m_document.band(0);
+
+        Paginator pages(m_document, 0, m_control);
+        for (const Record &r : std::as_const(sample))
+            add(pages, r);
+        sample.clear();
+        while (read(query, record))
+            add(pages, record);
+        closeGroup(pages);
+
+        if (m_count == 0) {
+            Line empty;
+            empty.cells = {NoData};
+            pages.add(empty);
+        }
+        if (m_layout.totalLabel) {
+            Line line = sumLine(LineKind::Total, m_totals, m_layout.totalFormat);
+            line.cells[0] = QString(*m_layout.totalLabel)
+                                .replace(QStringLiteral("{count}"), ReportFormat::count(m_count));
+            add(pages, line, m_layout.partial.has_value());
+            if (m_layout.partial)
+                add(pages, partialLine(m_partialTotals, m_partialCount));
+        }
+        summaries(pages);
+        pages.finish();
+    }
+
+private:
+    int indexOf(const QString &field)
+    {
+        const QString column = m_source.column(field, m_layout.title);
+        qsizetype i = m_selected.indexOf(column);
         if (i < 0) {
-            selected.append(column);
-            i = selected.size() - 1;
+            m_selected.append(column);
+            i = m_selected.size() - 1;
         }
         return int(i);
-    };
-    QVector<int> cellIndex;
-    QVector<QHash<QString, QString>> lookups;
-    for (const ReportLayout::Column &column : layout.columns) {
-        cellIndex.append(indexOf(column.field));
-        lookups.append(column.lookup ? reader.lookup(*column.lookup) : QHash<QString, QString>());
     }
-    const int groupIndex = layout.group ? indexOf(layout.group->field) : -1;
-    QStringList order;
-    for (const QString &field : layout.orderBy)
-        order.append(quoted(source.column(field, layout.title)));
-    // Equal keys keep the order of the table, as a report engine reading it would.
-    if (!source.isView)
-        order.append(QStringLiteral("rowid"));
-    QStringList quotedColumns;
-    for (const QString &column : selected)
-        quotedColumns.append(quoted(column));
 
-    const QString orderBy =
-        order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order.join(u',');
-    QSqlQuery query = reader.run(
-        QStringLiteral("SELECT %1 FROM %2%3%4")
-            .arg(quotedColumns.join(u','), quoted(source.name), where(selection), orderBy),
-        selection.values());
+    // Dates are stored as ISO text, whose order is already right; the engine keeps using its
+    // index on them. Everything else sorts in the natural order.
+    bool isDateField(const QString &field) const
+    {
+        if (m_layout.group && m_layout.group->byMonth &&
+            m_layout.group->field.compare(field, Qt::CaseInsensitive) == 0)
+            return true;
+        for (const ReportLayout::Column &column : m_layout.columns) {
+            if (column.format == Format::Date &&
+                column.field.compare(field, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    }
 
-    const qsizetype columnCount = layout.columns.size();
-    QVector<double> groupSums(columnCount, 0.0);
-    QVector<double> totals(columnCount, 0.0);
-    bool anySum = false;
-    for (const ReportLayout::Column &column : layout.columns)
-        anySum = anySum || column.sum;
+    QSqlQuery select()
+    {
+        for (const ReportLayout::Column &column : m_layout.columns) {
+            m_cellIndex.append(indexOf(column.field));
+            m_lookups.append(column.lookup ? readLookup(m_db, *column.lookup, m_layout.title)
+                                           : QHash<QString, QString>());
+            m_anySum = m_anySum || column.sum;
+        }
+        m_groupIndex = m_layout.group ? indexOf(m_layout.group->field) : -1;
+        QStringList order;
+        for (const QString &field : m_layout.orderBy)
+            order.append(m_db.orderTerm(quoted(m_source.column(field, m_layout.title)),
+                                        !isDateField(field)));
+        // Equal keys keep the order of the table, as a report engine reading it would.
+        if (!m_source.isView)
+            order.append(QStringLiteral("rowid"));
+        QStringList list;
+        for (const QString &column : std::as_const(m_selected))
+            list.append(quoted(column));
+        QVariantList values;
+        if (m_layout.partial) {
+            const SelectionFormula partial =
+                SelectionFormula::parse(m_layout.partial->where, m_source.name, m_source.columns);
+            list.append(QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(partial.sql()));
+            values = partial.values();
+        }
+        values.append(m_selection.values());
+        const QString orderBy =
+            order.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + order.join(u',');
+        m_groupSums.fill(0.0, m_columnCount);
+        m_totals.fill(0.0, m_columnCount);
+        m_partialSums.fill(0.0, m_columnCount);
+        m_partialTotals.fill(0.0, m_columnCount);
+        return m_db.run(
+            QStringLiteral("SELECT %1 FROM %2%3%4")
+                .arg(list.join(u','), quoted(m_source.name), where(m_selection), orderBy),
+            values);
+    }
+
+    bool read(QSqlQuery &query, Record &record)
+    {
+        checkCancelled(m_control);
+        if (!m_db.next(query))
+            return false;
+        record.cells.clear();
+        record.sums.fill(0.0, m_columnCount);
+        for (qsizetype c = 0; c < m_columnCount; ++c) {
+            const ReportLayout::Column &column = m_layout.columns[c];
+            QVariant value = query.value(m_cellIndex[c]);
+            if (column.lookup) {
+                const QString code = value.toString();
+                value = code.isEmpty() ? QString() : m_lookups[c].value(code, code);
+            }
+            if (column.sum)
+                record.sums[c] = ReportFormat::number(value).value_or(0.0);
+            record.cells.append(ReportFormat::text(value, column.format));
+        }
+        if (m_groupIndex >= 0)
+            record.group = groupValue(query.value(m_groupIndex), m_layout.group->byMonth);
+        record.partial = m_layout.partial && query.value(int(m_selected.size())).toInt() == 1;
+        return true;
+    }
+
+    QVector<ReportDocument::Column> columns(const QVector<Record> &sample) const
+    {
+        QVector<double> layoutWidths;
+        QVector<double> content;
+        for (qsizetype c = 0; c < m_columnCount; ++c) {
+            const ReportLayout::Column &column = m_layout.columns[c];
+            layoutWidths.append(column.width);
+            double need = m_setter.need(column.heading, true);
+            for (const Record &record : sample)
+                need = std::max(need, m_setter.need(record.cells[c], false));
+            content.append(std::max(need, 4.0));
+        }
+        const QVector<double> widths = ReportBuilder::shareWidths(
+            layoutWidths, content, m_document.pageWidth() - 2 * ReportDocument::Margin);
+        QVector<ReportDocument::Column> band;
+        for (qsizetype c = 0; c < m_columnCount; ++c) {
+            const ReportLayout::Column &column = m_layout.columns[c];
+            band.append({column.heading, widths[c], column.align,
+                         !isNumber(column.format) && column.format != Format::Date});
+        }
+        return band;
+    }
+
+    void add(Paginator &pages, Line line, bool keepWithNext = false)
+    {
+        line.height = m_setter.height(m_band, line);
+        pages.add(line, keepWithNext);
+    }
+
+    void add(Paginator &pages, const Record &record)
+    {
+        if (m_groupIndex >= 0 && (!m_inGroup || record.group != m_group)) {
+            closeGroup(pages);
+            m_group = record.group;
+            m_inGroup = true;
+            Line header;
+            header.kind = LineKind::GroupHeader;
+            header.cells = {
+                QString(m_layout.group->header).replace(QStringLiteral("{value}"), m_group)};
+            add(pages, header, true);
+        }
+        Line line;
+        line.cells = record.cells;
+        add(pages, line);
+        for (qsizetype c = 0; c < m_columnCount; ++c) {
+            m_groupSums[c] += record.sums[c];
+            m_totals[c] += record.sums[c];
+            if (record.partial) {
+                m_partialSums[c] += record.sums[c];
+                m_partialTotals[c] += record.sums[c];
+            }
+        }
+        ++m_count;
+        ++m_groupCount;
+        if (record.partial) {
+            ++m_partialCount;
+            ++m_partialGroupCount;
+        }
+    }
 
     // A subtotal or total line: the sums under the summed columns, the rest empty.
-    auto sumLine = [&layout, columnCount](LineKind kind, const QVector<double> &sums) {
+    Line sumLine(LineKind kind, const QVector<double> &sums,
+                 std::optional<Format> format = std::nullopt) const
+    {
         Line line;
         line.kind = kind;
-        for (qsizetype c = 0; c < columnCount; ++c) {
-            const ReportLayout::Column &column = layout.columns[c];
+        for (qsizetype c = 0; c < m_columnCount; ++c) {
+            const ReportLayout::Column &column = m_layout.columns[c];
+            const Format shown = format.value_or(column.format);
             line.cells.append(column.sum
-                                  ? ReportFormat::amount(
-                                        sums[c], column.format == ReportLayout::Format::AmountZero)
+                                  ? ReportFormat::amount(sums[c], shown == Format::AmountZero)
                                   : QString());
         }
         return line;
-    };
+    }
 
-    QVector<Line> lines;
-    QString currentGroup;
-    bool inGroup = false;
-    qint64 count = 0;
-    qint64 groupCount = 0;
-    auto closeGroup = [&]() {
-        if (!inGroup || layout.group->footer.isEmpty())
+    Line partialLine(const QVector<double> &sums, qint64 count) const
+    {
+        Line line = sumLine(LineKind::Subtotal, sums, m_layout.partial->format);
+        line.cells[0] = QString(m_layout.partial->label)
+                            .replace(QStringLiteral("{count}"), ReportFormat::count(count));
+        return line;
+    }
+
+    void closeGroup(Paginator &pages)
+    {
+        if (!m_inGroup || m_layout.group->footer.isEmpty())
             return;
-        Line line = sumLine(LineKind::Subtotal, groupSums);
-        line.cells[0] = QString(layout.group->footer)
-                            .replace(QStringLiteral("{value}"), currentGroup)
-                            .replace(QStringLiteral("{count}"), QString::number(groupCount));
-        if (anySum || !line.cells[0].isEmpty())
-            lines.append(line);
-        groupSums.fill(0.0);
-        groupCount = 0;
-    };
-
-    while (query.next()) {
-        if (groupIndex >= 0) {
-            const QString value = groupValue(query.value(groupIndex), layout.group->byMonth);
-            if (!inGroup || value != currentGroup) {
-                closeGroup();
-                currentGroup = value;
-                inGroup = true;
-                Line header;
-                header.kind = LineKind::GroupHeader;
-                header.cells = {
-                    QString(layout.group->header).replace(QStringLiteral("{value}"), value)};
-                lines.append(header);
-            }
+        Line line = sumLine(LineKind::Subtotal, m_groupSums);
+        line.cells[0] = QString(m_layout.group->footer)
+                            .replace(QStringLiteral("{value}"), m_group)
+                            .replace(QStringLiteral("{count}"), ReportFormat::count(m_groupCount));
+        if (m_anySum || !line.cells[0].isEmpty()) {
+            add(pages, line, m_layout.partial.has_value());
+            if (m_layout.partial)
+                add(pages, partialLine(m_partialSums, m_partialGroupCount));
         }
-        Line line;
-        line.cells.reserve(columnCount);
-        for (qsizetype c = 0; c < columnCount; ++c) {
-            const ReportLayout::Column &column = layout.columns[c];
-            QVariant value = query.value(cellIndex[c]);
-            if (column.lookup) {
-                const QString code = value.toString();
-                value = code.isEmpty() ? QString() : lookups[c].value(code, code);
-            }
-            if (column.sum) {
-                const double n = ReportFormat::number(value).value_or(0.0);
-                groupSums[c] += n;
-                totals[c] += n;
-            }
-            line.cells.append(ReportFormat::text(value, column.format));
-        }
-        lines.append(line);
-        ++count;
-        ++groupCount;
-    }
-    closeGroup();
-
-    if (count == 0) {
-        Line empty;
-        empty.cells = {NoData};
-        lines.append(empty);
-    }
-    if (layout.totalLabel) {
-        Line line = sumLine(LineKind::Total, totals);
-        line.cells[0] =
-            QString(*layout.totalLabel).replace(QStringLiteral("{count}"), QString::number(count));
-        lines.append(line);
+        m_groupSums.fill(0.0);
+        m_partialSums.fill(0.0);
+        m_groupCount = 0;
+        m_partialGroupCount = 0;
+        m_inGroup = false;
     }
 
     // Closing sums: each over the selection narrowed by its own formula.
-    double summed = 0;
-    for (const ReportLayout::Summary &summary : layout.summaries) {
-        const QString field = source.column(summary.field, layout.title);
-        double value = 0;
-        if (summary.remainder) {
-            QSqlQuery all =
-                reader.run(QStringLiteral("SELECT SUM(%1) FROM %2%3")
-                               .arg(quoted(field), quoted(source.name), where(selection)),
-                           selection.values());
-            value = (all.next() ? all.value(0).toDouble() : 0) - summed;
-        } else {
-            const SelectionFormula narrow =
-                SelectionFormula::parse(summary.where, source.name, source.columns);
-            QVariantList values = selection.values();
-            values.append(narrow.values());
-            QSqlQuery sum = reader.run(
-                QStringLiteral("SELECT SUM(%1) FROM %2%3")
-                    .arg(quoted(field), quoted(source.name), where(selection, narrow.sql())),
-                values);
-            value = sum.next() ? sum.value(0).toDouble() : 0;
-        }
-        summed += value;
-        Line line;
-        line.kind = LineKind::Summary;
-        for (qsizetype c = 0; c < columnCount; ++c)
-            line.cells.append(QString());
-        qsizetype target = columnCount - 1;
-        for (qsizetype c = 0; c < columnCount; ++c) {
-            if (layout.columns[c].field.compare(summary.field, Qt::CaseInsensitive) == 0) {
-                target = c;
-                break;
+    void summaries(Paginator &pages)
+    {
+        double summed = 0;
+        for (const ReportLayout::Summary &summary : m_layout.summaries) {
+            checkCancelled(m_control);
+            const QString field = m_source.column(summary.field, m_layout.title);
+            double value = 0;
+            if (summary.remainder) {
+                QSqlQuery all =
+                    m_db.run(QStringLiteral("SELECT SUM(%1) FROM %2%3")
+                                 .arg(quoted(field), quoted(m_source.name), where(m_selection)),
+                             m_selection.values());
+                value = (m_db.next(all) ? all.value(0).toDouble() : 0) - summed;
+            } else {
+                const SelectionFormula narrow =
+                    SelectionFormula::parse(summary.where, m_source.name, m_source.columns);
+                QVariantList values = m_selection.values();
+                values.append(narrow.values());
+                QSqlQuery sum = m_db.run(QStringLiteral("SELECT SUM(%1) FROM %2%3")
+                                             .arg(quoted(field), quoted(m_source.name),
+                                                  where(m_selection, narrow.sql())),
+                                         values);
+                value = m_db.next(sum) ? sum.value(0).toDouble() : 0;
             }
+            summed += value;
+            Line line;
+            line.kind = LineKind::Summary;
+            for (qsizetype c = 0; c < m_columnCount; ++c)
+                line.cells.append(QString());
+            qsizetype target = m_columnCount - 1;
+            for (qsizetype c = 0; c < m_columnCount; ++c) {
+                if (m_layout.columns[c].field.compare(summary.field, Qt::CaseInsensitive) == 0) {
+                    target = c;
+                    break;
+                }
+            }
+            line.cells[0] = summary.label;
+            line.cells[target] = ReportFormat::amount(value, summary.format == Format::AmountZero);
+            add(pages, line);
         }
-        line.cells[0] = summary.label;
-        line.cells[target] =
-            ReportFormat::amount(value, summary.format == ReportLayout::Format::AmountZero);
-        lines.append(line);
     }
-    paginate(document, 0, lines);
-}
 
-void buildCross(ReportDocument &document, const ReportLayout &layout, Reader &reader,
-                const Source &source, const SelectionFormula &selection)
+    ReportDocument &m_document;
+    const ReportLayout &m_layout;
+    ReportDatabase &m_db;
+    const Source &m_source;
+    const SelectionFormula &m_selection;
+    ReportControl *m_control;
+    Setter m_setter;
+    const qsizetype m_columnCount;
+    QVector<ReportDocument::Column> m_band;
+
+    QStringList m_selected;
+    QVector<int> m_cellIndex;
+    QVector<QHash<QString, QString>> m_lookups;
+    int m_groupIndex = -1;
+    bool m_anySum = false;
+
+    QString m_group;
+    bool m_inGroup = false;
+    qint64 m_count = 0;
+    qint64 m_groupCount = 0;
+    qint64 m_partialCount = 0;
+    qint64 m_partialGroupCount = 0;
+    QVector<double> m_groupSums;
+    QVector<double> m_totals;
+    QVector<double> m_partialSums;
+    QVector<double> m_partialTotals;
+};
+
+void buildCross(ReportDocument &document, const ReportLayout &layout, ReportDatabase &db,
+                const Source &source, const SelectionFormula &selection, ReportControl *control)
 {
     const ReportLayout::Cross &cross = *layout.cross;
     const QString rowField = source.column(cross.rowField, layout.title);
     const QString columnField = source.column(cross.columnField, layout.title);
     const QString valueField = source.column(cross.valueField, layout.title);
-    QSqlQuery query = reader.run(
-        QStringLiteral("SELECT %1, %2, SUM(%3) FROM %4%5 GROUP BY %1, %2 ORDER BY %1, %2")
+    QSqlQuery query = db.run(
+        QStringLiteral("SELECT %1, %2, SUM(%3) FROM %4%5 GROUP BY %1, %2 ORDER BY %6, %2")
             .arg(quoted(rowField), quoted(columnField), quoted(valueField), quoted(source.name),
-                 where(selection)),
+                 where(selection), db.orderTerm(quoted(rowField), true)),
         selection.values());
 
-    // Rows come ordered by name; the date columns are collected and ordered as they sort.
+    // Rows come in the natural order of their names; the date columns are collected and
+    // ordered as they sort.
     struct Row
     {
         QString name;
@@ -363,7 +575,8 @@ void buildCross(ReportDocument &document, const ReportLayout &layout, Reader &re
     QVector<Row> rows;
     std::map<QString, double> columnTotals;
     double grandTotal = 0;
-    while (query.next()) {
+    while (db.next(query)) {
+        checkCancelled(control);
         const QString name = query.value(0).toString();
         const QString key = query.value(1).toString();
         const double value = query.value(2).toDouble();
@@ -378,23 +591,37 @@ void buildCross(ReportDocument &document, const ReportLayout &layout, Reader &re
     for (const auto &entry : columnTotals)
         keys.append(entry.first);
 
-    const bool zero = cross.valueFormat == ReportLayout::Format::AmountZero;
-    const double room =
-        document.pageWidth() - 2 * ReportDocument::Margin - cross.rowWidth - cross.cellWidth;
-    const int perBand = std::max(1, int(std::floor(room / cross.cellWidth + 1e-9)));
+    // The payee column as wide as the longest name needs, within reason; the amount columns as
+    // wide as the largest amount.
+    const Setter setter(document.fontSize);
+    const bool zero = cross.valueFormat == Format::AmountZero;
+    const double paper = document.pageWidth() - 2 * ReportDocument::Margin;
+    double rowWidth = cross.rowWidth;
+    for (const Row &row : std::as_const(rows))
+        rowWidth = std::max(rowWidth, std::min(setter.need(row.name, false), paper * 0.4));
+    double cellWidth =
+        std::max(cross.cellWidth, setter.need(ReportFormat::amount(grandTotal, zero), true));
+
+    const double room = paper - rowWidth - cellWidth;
+    const int perBand = std::max(1, int(std::floor(room / cellWidth + 1e-9)));
     for (qsizetype first = 0; first < std::max<qsizetype>(keys.size(), 1); first += perBand) {
         const QStringList bandKeys = keys.mid(first, perBand);
         QVector<ReportDocument::Column> band;
-        band.append({cross.rowHeading, cross.rowWidth, ReportLayout::Align::Left});
-        band.append({cross.totalHeading, cross.cellWidth, ReportLayout::Align::Right});
+        band.append({cross.rowHeading, rowWidth, ReportLayout::Align::Left, true});
+        band.append({cross.totalHeading, cellWidth, ReportLayout::Align::Right, false});
         for (const QString &key : bandKeys)
-            band.append({ReportFormat::text(key, cross.columnFormat), cross.cellWidth,
-                         ReportLayout::Align::Right});
-        const int bandIndex = int(document.bands.size());
-        document.bands.append(band);
+            band.append({ReportFormat::text(key, cross.columnFormat), cellWidth,
+                         ReportLayout::Align::Right, false});
+        const int bandIndex = document.bandCount();
+        document.addBand(band);
 
-        QVector<Line> lines;
-        for (const Row &row : rows) {
+        Paginator pages(document, bandIndex, control);
+        auto add = [&](Line line) {
+            line.height = setter.height(band, line);
+            pages.add(line);
+        };
+        for (const Row &row : std::as_const(rows)) {
+            checkCancelled(control);
             Line line;
             line.cells = {row.name, ReportFormat::amount(row.total, zero)};
             for (const QString &key : bandKeys) {
@@ -402,44 +629,79 @@ void buildCross(ReportDocument &document, const ReportLayout &layout, Reader &re
                 line.cells.append(cell == row.cells.constEnd() ? QString()
                                                                : ReportFormat::amount(*cell, zero));
             }
-            lines.append(line);
+            add(line);
         }
         if (rows.isEmpty()) {
             Line empty;
             empty.cells = {NoData};
-            lines.append(empty);
+            add(empty);
         }
         Line total;
         total.kind = LineKind::Total;
         total.cells = {cross.totalRowLabel, ReportFormat::amount(grandTotal, zero)};
         for (const QString &key : bandKeys)
             total.cells.append(ReportFormat::amount(columnTotals[key], zero));
-        lines.append(total);
-        paginate(document, bandIndex, lines);
+        add(total);
+        pages.finish();
     }
 }
 
 } // namespace
 
-ReportDocument ReportBuilder::build(const ReportLayout &layout, const QString &databaseFile,
-                                    const QString &formula,
-                                    const QMap<QString, QString> &parameters,
-                                    const QDate &printDate)
+QVector<double> ReportBuilder::shareWidths(const QVector<double> &layoutWidths,
+                                           const QVector<double> &contentWidths, double paperWidth)
 {
-    ReportDocument document;
-    document.title = layout.title;
-    document.subtitle = substitute(layout.subtitle, parameters);
-    document.landscape = layout.landscape;
-    document.fontSize = layout.fontSize;
-    document.printDate = printDate;
+    const qsizetype n = layoutWidths.size();
+    double layout = 0;
+    double content = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        layout += layoutWidths[i];
+        content += contentWidths[i];
+    }
+    layout = std::min(layout, paperWidth);
+    QVector<double> widths = contentWidths;
+    if (content <= layout) {
+        double weight = 0;
+        for (double w : layoutWidths)
+            weight += w;
+        for (qsizetype i = 0; i < n; ++i)
+            widths[i] += (layout - content) * (weight > 0 ? layoutWidths[i] / weight : 1.0 / n);
+    } else if (content > paperWidth) {
+        // The widest columns give way, down to one common width, until the table fits.
+        double low = 0;
+        double high = *std::max_element(contentWidths.begin(), contentWidths.end());
+        for (int step = 0; step < 60; ++step) {
+            const double cap = (low + high) / 2;
+            double sum = 0;
+            for (double w : contentWidths)
+                sum += std::min(w, cap);
+            (sum > paperWidth ? high : low) = cap;
+        }
+        for (double &w : widths)
+            w = std::min(w, low);
+    }
+    return widths;
+}
 
-    Reader reader(layout, databaseFile);
-    const Source source = reader.source(layout.source);
+void ReportBuilder::build(ReportDocument &target, const ReportLayout &layout,
+                          ReportDatabase &database, const QString &formula,
+                          const QMap<QString, QString> &parameters, const QDate &printDate,
+                          ReportControl *control)
+{
+    target.title = layout.title;
+    target.subtitle = substitute(layout.subtitle, parameters);
+    target.landscape = layout.landscape;
+    target.fontSize = layout.fontSize;
+    target.printDate = printDate;
+
+    const Source source = readSource(database, layout.source, layout.title);
     const SelectionFormula selection =
         SelectionFormula::parse(formula, source.name, source.columns);
-    if (layout.cross)
-        buildCross(document, layout, reader, source, selection);
-    else
-        buildList(document, layout, reader, source, selection);
-    return document;
+    if (layout.cross) {
+        buildCross(target, layout, database, source, selection, control);
+    } else {
+        ListBuilder list(target, layout, database, source, selection, control);
+        list.run();
+    }
+    target.finish();
 }

@@ -1,9 +1,8 @@
 #include "ReportCatalogue.h"
 
 #include "Connection.h"
-#include "DatabaseError.h"
-#include "KivoraKbns.h"
 #include "ReportBuilder.h"
+#include "ReportDatabase.h"
 #include "ReportError.h"
 #include "ReportLayout.h"
 
@@ -35,13 +34,14 @@ QString checkedDate(const QString &kDate)
     return date.toString(QStringLiteral("yyyy/MM/dd"));
 }
 
-QString keiriText(const QVariant &keiri)
+// The accounting category's name for the heading of report 12: empty when the list does not
+// hold the code. A database that cannot be read stops the report.
+QString categoryName(ReportDatabase &db, const QString &code)
 {
-    // The code exactly as its text: "05" is not "5", and a code need not be a number.
-    const QString code = keiri.toString();
-    if (code.isEmpty())
-        throw ReportError(QStringLiteral("経理区分コード「」が正しくありません。"));
-    return code;
+    QSqlQuery query =
+        db.run(QStringLiteral("SELECT KbnName FROM Kbn4 WHERE KbnCode = ? ORDER BY rowid LIMIT 1"),
+               {code});
+    return db.next(query) ? query.value(0).toString() : QString();
 }
 
 } // namespace
@@ -60,37 +60,23 @@ std::optional<ReportCatalogue::Entry> ReportCatalogue::entry(const QVariant &num
     return std::nullopt;
 }
 
-// The accounting category's name for a heading; empty when the list does not hold the code or
-// the database cannot be read (the report itself then says why).
-static QString categoryName(const QString &dirPath, const QString &code)
-{
-    try {
-        KivoraKbns kbn;
-        kbn.setDirPath(dirPath);
-        kbn.setKbnTblNo(3);
-        kbn.CntDb();
-        const QString name = kbn.DispName(code);
-        return name == QLatin1String("X") ? QString() : name;
-    } catch (const DatabaseError &) {
-        return QString();
-    }
-}
-
-QString ReportCatalogue::formula(int number, const QString &kDate, const QVariant &keiri)
+QString ReportCatalogue::formula(int number, const QString &kDate, const QString &keiri)
 {
     if (number == 11)
         return QStringLiteral("{QRYKesai.TKDate} = #") + checkedDate(kDate) + u'#';
     if (number == 12) {
-        QString code = keiriText(keiri);
-        code.replace(u'\'', QStringLiteral("''"));
+        if (keiri.isEmpty())
+            throw ReportError(QStringLiteral("経理区分コード「」が正しくありません。"));
+        const QString code = QString(keiri).replace(u'\'', QStringLiteral("''"));
         return QStringLiteral("{QRYKivora.TKeiri} = '") + code +
                QStringLiteral("' AND {QRYKivora.TKDate} >= #") + checkedDate(kDate) + u'#';
     }
     return QString();
 }
 
-ReportDocument ReportCatalogue::build(int number, const QString &programDir, const QString &dirPath,
-                                      const QString &kDate, const QVariant &keiri)
+void ReportCatalogue::build(ReportDocument &target, int number, const QString &programDir,
+                            const QString &dirPath, const QString &kDate, const QString &keiri,
+                            ReportControl *control)
 {
     const std::optional<Entry> report = entry(number);
     if (!report)
@@ -98,14 +84,23 @@ ReportDocument ReportCatalogue::build(int number, const QString &programDir, con
     const ReportLayout layout =
         ReportLayout::fromFile(QDir(programDir).filePath(report->layoutFile));
     const QString selection = formula(number, kDate, keiri);
+    ReportDatabase database(Connection::databaseFileName(dirPath), control);
     QMap<QString, QString> parameters;
     if (number == 11 || number == 12)
         parameters.insert(QStringLiteral("GKDate"), checkedDate(kDate));
     if (number == 12) {
-        const QString code = keiriText(keiri);
-        parameters.insert(QStringLiteral("GKeiri"), code);
-        parameters.insert(QStringLiteral("GKeiriName"), categoryName(dirPath, code));
+        parameters.insert(QStringLiteral("GKeiri"), keiri);
+        parameters.insert(QStringLiteral("GKeiriName"), categoryName(database, keiri));
     }
-    return ReportBuilder::build(layout, Connection::databaseFileName(dirPath), selection,
-                                parameters);
+    ReportBuilder::build(target, layout, database, selection, parameters, QDate::currentDate(),
+                         control);
+}
+
+std::shared_ptr<ReportDocument> ReportCatalogue::build(int number, const QString &programDir,
+                                                       const QString &dirPath, const QString &kDate,
+                                                       const QString &keiri)
+{
+    auto document = std::make_shared<ReportDocument>();
+    build(*document, number, programDir, dirPath, kDate, keiri, nullptr);
+    return document;
 }

@@ -1,8 +1,11 @@
 #include "ReportCommand.h"
 
+#include "Connection.h"
+#include "PdfFile.h"
 #include "ReportCatalogue.h"
+#include "ReportControl.h"
+#include "ReportDocument.h"
 #include "ReportError.h"
-#include "ReportRenderer.h"
 
 #include <QDate>
 #include <QDir>
@@ -10,13 +13,16 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace {
 
 int usage(QTextStream &err)
 {
     err << "usage:\n"
            "  kivora-tool report N --folder FOLDER --out FILE.pdf [--date yyyy/mm/dd] "
-           "[--keiri CODE]\n"
+           "[--keiri CODE] [--wait SECONDS] [--progress]\n"
            "    N: 1-12; --date for reports 11 and 12 (default today); --keiri for report 12\n"
         << Qt::flush;
     return 2;
@@ -32,7 +38,10 @@ int ReportCommand::run(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args = app.arguments().mid(1);
+    bool progress = isatty(fileno(stderr)) != 0;
+    if (args.removeAll(QStringLiteral("--progress")) > 0)
+        progress = true;
     if (args.size() < 2 || args.at(0) != QLatin1String("report"))
         return usage(err);
 
@@ -41,23 +50,31 @@ int ReportCommand::run(int argc, char *argv[])
     if (!ok || number < 1 || number > ReportCatalogue::Count)
         return usage(err);
     QString folder, out, date, keiri;
+    bool hasKeiri = false;
+    int waitSeconds = 60;
     for (qsizetype i = 2; i < args.size(); i += 2) {
         if (i + 1 >= args.size())
             return usage(err);
         const QString &option = args.at(i);
         const QString &value = args.at(i + 1);
-        if (option == QLatin1String("--folder"))
+        if (option == QLatin1String("--folder")) {
             folder = value;
-        else if (option == QLatin1String("--out"))
+        } else if (option == QLatin1String("--out")) {
             out = value;
-        else if (option == QLatin1String("--date"))
+        } else if (option == QLatin1String("--date")) {
             date = value;
-        else if (option == QLatin1String("--keiri"))
+        } else if (option == QLatin1String("--keiri")) {
             keiri = value;
-        else
+            hasKeiri = true;
+        } else if (option == QLatin1String("--wait")) {
+            waitSeconds = value.toInt(&ok);
+            if (!ok || waitSeconds < 0)
+                return usage(err);
+        } else {
             return usage(err);
+        }
     }
-    if (folder.isEmpty() || out.isEmpty() || (number == 12 && keiri.isEmpty()))
+    if (folder.isEmpty() || out.isEmpty() || (number == 12 && !hasKeiri))
         return usage(err);
     if (date.isEmpty())
         date = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
@@ -66,15 +83,49 @@ int ReportCommand::run(int argc, char *argv[])
     if (!dirPath.endsWith(u'/'))
         dirPath += u'/';
 
+    // Progress on one line that is rewritten, as terminals show it.
+    auto show = [&err, progress](const QString &line) {
+        if (progress)
+            err << '\r' << line << "\x1b[K" << Qt::flush;
+    };
+    ReportControl control;
+    control.waitLimitMs = waitSeconds * 1000;
+    control.waiting = [&err, waitSeconds](bool waiting) {
+        if (waiting)
+            err << "kivora-tool: データベースをほかの利用者かプログラムが使用しています。"
+                << "使い終わるのを待っています（最大 " << waitSeconds << " 秒）…\n"
+                << Qt::flush;
+    };
+    QElapsedTimer sinceShown;
+    sinceShown.start();
+    control.pagesLaidOut = [&](int pages) {
+        if (sinceShown.elapsed() >= 200) {
+            sinceShown.restart();
+            show(QStringLiteral("kivora-tool: 作成中 %1 ページ").arg(pages));
+        }
+    };
+
     try {
+        PdfFile::checkTarget(out, Connection::databaseFileName(dirPath));
         QElapsedTimer timer;
         timer.start();
-        const ReportDocument document = ReportCatalogue::build(
-            number, QCoreApplication::applicationDirPath(), dirPath, date, keiri);
-        ReportRenderer::writePdf(document, out);
+        ReportDocument document;
+        ReportCatalogue::build(document, number, QCoreApplication::applicationDirPath(), dirPath,
+                               date, keiri, &control);
+        PdfFile::write(document, out, [&](int done, int total) {
+            if (sinceShown.elapsed() >= 200 || done == total) {
+                sinceShown.restart();
+                show(QStringLiteral("kivora-tool: PDF %1 / %2 ページ").arg(done).arg(total));
+            }
+            return true;
+        });
+        if (progress)
+            err << '\n';
         err << "kivora-tool: report " << number << ", " << document.pageCount() << " pages in "
-            << timer.elapsed() << " ms: " << out << "\n";
+            << timer.elapsed() << " ms: " << QDir::toNativeSeparators(out) << "\n";
     } catch (const ReportError &error) {
+        if (progress)
+            err << '\n';
         err << "kivora-tool: " << error.message() << "\n";
         return 1;
     }

@@ -2,8 +2,12 @@
 
 // The "report" command of kivora-tool: the report engine from the command line.
 //   kivora-tool report N --folder FOLDER --out FILE.pdf [--date yyyy/mm/dd] [--keiri CODE]
+//                        [--wait SECONDS] [--progress]
 // Layouts are read from the tool's own folder (the program folder). Reports 11 and 12 take
-// the date (today when not given); report 12 needs the accounting category.
+// the date (today when not given); report 12 needs the accounting category's code, taken as
+// written. The PDF is written whole or not at all; a book locked by another user is waited for
+// (60 s unless --wait says otherwise), with a line on stderr. Progress goes to stderr when it
+// is a terminal, or always with --progress.
 class ReportCommand
 {
 public:

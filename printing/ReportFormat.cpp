@@ -37,6 +37,11 @@ QString ReportFormat::amount(double value, bool zeroShown)
     return whole < 0 ? u'-' + digits : digits;
 }
 
+QString ReportFormat::count(qint64 value)
+{
+    return amount(double(value), true);
+}
+
 QString ReportFormat::date(const QString &stored)
 {
     if (stored.size() == 10 && stored[4] == u'-' && stored[7] == u'-') {

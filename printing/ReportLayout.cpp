@@ -190,9 +190,22 @@ ReportLayout ReportLayout::fromJson(const QByteArray &json, const QString &name)
     }
 
     const QJsonValue total = root.value(QLatin1String("total"));
-    if (!total.isUndefined())
-        layout.totalLabel =
-            reader.text(reader.object(total, QStringLiteral("total")), "label", false);
+    if (!total.isUndefined()) {
+        const QJsonObject object = reader.object(total, QStringLiteral("total"));
+        layout.totalLabel = reader.text(object, "label", false);
+        if (object.contains(QLatin1String("format")))
+            layout.totalFormat = reader.format(object, Format::Amount);
+    }
+
+    const QJsonValue partial = root.value(QLatin1String("partial"));
+    if (!partial.isUndefined()) {
+        const QJsonObject object = reader.object(partial, QStringLiteral("partial"));
+        Partial p;
+        p.label = reader.text(object, "label", true);
+        p.where = reader.text(object, "where", true);
+        p.format = reader.format(object, Format::AmountZero);
+        layout.partial = p;
+    }
 
     const QJsonValue summaries = root.value(QLatin1String("summaries"));
     if (!summaries.isUndefined() && !summaries.isArray())

@@ -83,6 +83,15 @@ public:
         QString totalRowLabel;
     };
 
+    // A line under every subtotal and under the total with the sums and the number of the
+    // records the formula selects among them (the open notes of a month, of the book).
+    struct Partial
+    {
+        QString label; // "{count}" is replaced by the number of those records
+        QString where;
+        Format format = Format::AmountZero;
+    };
+
     static ReportLayout fromFile(const QString &path);
     // name is used in messages only.
     static ReportLayout fromJson(const QByteArray &json, const QString &name);
@@ -96,6 +105,8 @@ public:
     QList<Column> columns;
     std::optional<Group> group;
     std::optional<QString> totalLabel; // "{count}" is replaced by the number of records
+    std::optional<Format> totalFormat; // of the total's sums; each column's own when not given
+    std::optional<Partial> partial;
     QList<Summary> summaries;
     std::optional<Cross> cross;
 

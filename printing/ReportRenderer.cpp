@@ -1,20 +1,16 @@
 #include "ReportRenderer.h"
 
 #include "ReportError.h"
+#include "TextFit.h"
 
-#include <QFile>
-#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 
 namespace {
 
 using Align = ReportLayout::Align;
 using LineKind = ReportDocument::LineKind;
-
-constexpr double Padding = 1.2;
 
 class PagePainter
 {
@@ -24,16 +20,16 @@ public:
           m_plain(ReportRenderer::font(document.fontSize)),
           m_bold(ReportRenderer::font(document.fontSize, true)),
           m_title(ReportRenderer::font(document.fontSize + 7, true)),
-          m_plainMetrics(m_plain, painter.device()), m_boldMetrics(m_bold, painter.device())
+          m_plainFit(document.fontSize, false), m_boldFit(document.fontSize, true)
     {
         m_thin = QPen(Qt::black, 0.15 * m_scale);
         m_rule = QPen(Qt::black, 0.3 * m_scale);
     }
 
-    void paint(int pageIndex)
+    void paint(int pageIndex, int pageCount)
     {
-        const ReportDocument::Page &page = m_document.pages[pageIndex];
-        const QVector<ReportDocument::Column> &columns = m_document.bands.value(page.band);
+        const ReportDocument::Page page = m_document.page(pageIndex);
+        const QVector<ReportDocument::Column> columns = m_document.band(page.band);
         const double margin = ReportDocument::Margin;
         const double right = m_document.pageWidth() - margin;
         double width = 0;
@@ -41,7 +37,7 @@ public:
             width += column.width;
         // A table narrower than the paper stands in the middle, under the title; the slices of
         // a wide cross table keep the payee column where the first page has it.
-        const double left = m_document.bands.size() > 1
+        const double left = m_document.bandCount() > 1
                                 ? margin
                                 : margin + std::max(0.0, (right - margin - width) / 2);
         // Subtitle and print date keep a readable span over a narrow table.
@@ -68,49 +64,30 @@ public:
         m_painter.setPen(m_rule);
         m_painter.drawLine(point(left, y), point(left + width, y));
         m_painter.drawLine(point(left, y + heading), point(left + width, y + heading));
-        m_painter.setFont(m_bold);
         m_painter.setPen(Qt::black);
         double x = left;
         for (const ReportDocument::Column &column : columns) {
-            drawCell(x, y, column.width, heading, column.heading, column.align, m_boldMetrics);
+            drawText(x, y, column.width, heading, 1, column.heading, column.align, true, m_bold,
+                     m_boldFit);
             x += column.width;
         }
         y += heading;
 
-        const double line = m_document.lineHeight();
+        const double unit = m_document.lineHeight();
         for (const ReportDocument::Line &row : page.lines) {
-            const bool strong = row.kind != LineKind::Row;
+            const double height = unit * row.height;
+            const bool strong = ReportDocument::isStrong(row.kind);
             if (row.kind == LineKind::GroupHeader)
-                m_painter.fillRect(rect(left, y, width, line), QColor(0xf4, 0xf4, 0xf4));
+                m_painter.fillRect(rect(left, y, width, height), QColor(0xf4, 0xf4, 0xf4));
             if (row.kind == LineKind::Subtotal || row.kind == LineKind::Total) {
                 m_painter.setPen(row.kind == LineKind::Total ? m_rule : m_thin);
                 m_painter.drawLine(point(left, y), point(left + width, y));
                 m_painter.setPen(Qt::black);
             }
-            m_painter.setFont(strong ? m_bold : m_plain);
-            const QFontMetricsF &metrics = strong ? m_boldMetrics : m_plainMetrics;
-            x = left;
-            for (qsizetype c = 0; c < columns.size(); ++c) {
-                const QString text = row.cells.value(c);
-                double cellWidth = columns[c].width;
-                Align align = columns[c].align;
-                if (row.kind == LineKind::GroupHeader) {
-                    cellWidth = width;
-                    align = Align::Left;
-                } else if (align == Align::Left || (strong && c == 0)) {
-                    // A label runs on over the empty cells beside it.
-                    for (qsizetype n = c + 1; n < columns.size() && row.cells.value(n).isEmpty();
-                         ++n)
-                        cellWidth += columns[n].width;
-                    align = Align::Left;
-                }
-                if (!text.isEmpty())
-                    drawCell(x, y, cellWidth, line, text, align, metrics);
-                if (row.kind == LineKind::GroupHeader)
-                    break;
-                x += columns[c].width;
-            }
-            y += line;
+            for (const ReportDocument::Cell &cell : ReportDocument::cells(columns, row))
+                drawText(left + cell.x, y, cell.width, height, row.height, cell.text, cell.align,
+                         cell.wrap, strong ? m_bold : m_plain, strong ? m_boldFit : m_plainFit);
+            y += height;
         }
         m_painter.setPen(m_thin);
         m_painter.drawLine(point(left, y), point(left + width, y));
@@ -118,9 +95,11 @@ public:
         m_painter.setPen(Qt::black);
         m_painter.setFont(m_plain);
         const double foot = m_document.pageHeight() - ReportDocument::Margin - 6;
-        m_painter.drawText(
-            rect(margin, foot, right - margin, 6), Qt::AlignHCenter | Qt::AlignVCenter,
-            QStringLiteral("%1 / %2 ページ").arg(pageIndex + 1).arg(m_document.pageCount()));
+        const QString number =
+            pageCount > 0 ? QStringLiteral("%1 / %2 ページ").arg(pageIndex + 1).arg(pageCount)
+                          : QStringLiteral("%1 ページ").arg(pageIndex + 1);
+        m_painter.drawText(rect(margin, foot, right - margin, 6),
+                           Qt::AlignHCenter | Qt::AlignVCenter, number);
     }
 
 private:
@@ -130,17 +109,29 @@ private:
     }
     QPointF point(double x, double y) const { return QPointF(x * m_scale, y * m_scale); }
 
-    void drawCell(double x, double y, double width, double height, const QString &text, Align align,
-                  const QFontMetricsF &metrics)
+    // A text in its cell, set as TextFit says: shrunk, on two lines, or (last) cut.
+    void drawText(double x, double y, double width, double height, int lines, const QString &text,
+                  Align align, bool wrap, const QFont &font, const TextFit &fitter)
     {
-        const QRectF area = rect(x + Padding, y, width - 2 * Padding, height);
-        QString shown = text;
-        if (metrics.horizontalAdvance(text) > area.width())
-            shown = metrics.elidedText(text, Qt::ElideRight, area.width());
+        if (text.isEmpty())
+            return;
+        const double room = width - 2 * ReportDocument::Padding;
+        const TextFit::Result fit = fitter.fit(text, room, wrap && lines > 1);
+        QFont shown = font;
+        if (fit.scale < 1)
+            shown.setPointSizeF(font.pointSizeF() * fit.scale);
+        m_painter.setFont(shown);
         const Qt::Alignment horizontal = align == Align::Right    ? Qt::AlignRight
                                          : align == Align::Center ? Qt::AlignHCenter
                                                                   : Qt::AlignLeft;
-        m_painter.drawText(area, horizontal | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+        const int flags = int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine;
+        const double left = x + ReportDocument::Padding;
+        if (fit.lines() == 1) {
+            m_painter.drawText(rect(left, y, room, height), flags, fit.first);
+        } else {
+            m_painter.drawText(rect(left, y, room, height / 2), flags, fit.first);
+            m_painter.drawText(rect(left, y + height / 2, room, height / 2), flags, fit.second);
+        }
     }
 
     const ReportDocument &m_document;
@@ -149,8 +140,8 @@ private:
     QFont m_plain;
     QFont m_bold;
     QFont m_title;
-    QFontMetricsF m_plainMetrics;
-    QFontMetricsF m_boldMetrics;
+    TextFit m_plainFit;
+    TextFit m_boldFit;
     QPen m_thin;
     QPen m_rule;
 };
@@ -181,11 +172,18 @@ void ReportRenderer::preparePage(const ReportDocument &document, QPagedPaintDevi
                     QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
 }
 
-void ReportRenderer::render(const ReportDocument &document, QPagedPaintDevice *device, int first,
-                            int last)
+void ReportRenderer::paintPage(QPainter &painter, double dotsPerMm, const ReportDocument &document,
+                               int index, int pageCount)
 {
-    if (last <= 0 || last > document.pageCount())
-        last = document.pageCount();
+    PagePainter(document, painter, dotsPerMm).paint(index, pageCount);
+}
+
+void ReportRenderer::render(const ReportDocument &document, QPagedPaintDevice *device, int first,
+                            int last, const std::function<bool(int)> &progress)
+{
+    const int count = document.pageCount();
+    if (last <= 0 || last > count)
+        last = count;
     first = std::max(first, 1);
     QPainter painter;
     if (!painter.begin(device))
@@ -196,22 +194,11 @@ void ReportRenderer::render(const ReportDocument &document, QPagedPaintDevice *d
     for (int i = first - 1; i < last; ++i) {
         if (i > first - 1)
             device->newPage();
-        pages.paint(i);
+        pages.paint(i, count);
+        if (progress && !progress(i - first + 2)) {
+            painter.end();
+            throw ReportError(QStringLiteral("中止しました。"), ReportError::Kind::Cancelled);
+        }
     }
     painter.end();
-}
-
-void ReportRenderer::writePdf(const ReportDocument &document, const QString &fileName)
-{
-    QFile probe(fileName);
-    if (!probe.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("PDF ファイル %1 を書き込めません。\n%2")
-                              .arg(fileName, probe.errorString()));
-    probe.close();
-    QPdfWriter writer(fileName);
-    writer.setCreator(QStringLiteral("Kivora"));
-    writer.setTitle(document.title);
-    writer.setResolution(600);
-    preparePage(document, &writer);
-    render(document, &writer);
 }

@@ -4,12 +4,14 @@
 
 #include <QFont>
 
+#include <functional>
+
 class QPagedPaintDevice;
 class QPainter;
-class QPrinter;
 
 // Draws a laid-out report with QPainter: page header (title, subtitle, print date), column
-// headings on every page, the lines, and "n / m ページ" at the foot.
+// headings on every page, the lines, and "n / m ページ" at the foot. The preview draws the
+// pages in view with it; printing and PDF draw every page.
 class ReportRenderer
 {
 public:
@@ -18,10 +20,16 @@ public:
 
     // Sets the device to A4 in the document's orientation without margins.
     static void preparePage(const ReportDocument &document, QPagedPaintDevice *device);
-    // Draws pages first..last (1-based; 0 for the last page) on a printer (the preview's
-    // included) or PDF writer.
-    static void render(const ReportDocument &document, QPagedPaintDevice *device, int first = 1,
-                       int last = 0);
-    // Writes the report as PDF; throws ReportError when the file cannot be written.
-    static void writePdf(const ReportDocument &document, const QString &fileName);
+
+    // Draws one page (0-based) with the paper's top left corner at the painter's origin.
+    // dotsPerMm: of the painter's device, before the painter's own scale. pageCount: 0 while
+    // the layout goes on, and the foot then reads "n ページ".
+    static void paintPage(QPainter &painter, double dotsPerMm, const ReportDocument &document,
+                          int index, int pageCount);
+
+    // Draws pages first..last (1-based, inclusive) on a printer or PDF writer, one sheet each.
+    // progress(pages done) is called after each page; when it answers false the drawing stops
+    // with ReportError Cancelled. Throws ReportError when the device cannot be painted on.
+    static void render(const ReportDocument &document, QPagedPaintDevice *device, int first,
+                       int last, const std::function<bool(int)> &progress = {});
 };

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <vector>
+
 namespace {
 
 enum class Token
@@ -30,9 +32,16 @@ struct Lexeme
     qsizetype position = 0;
 };
 
-// Deeper nesting than any real selection needs; keeps a hostile formula from exhausting the
-// stack of the recursive reader.
-constexpr int MaxDepth = 64;
+// Limits that keep any formula within what the reader's stack and the database engine take:
+// the engine parses nested parentheses on a small stack and refuses expression trees deeper
+// than 1000, and a statement may bind about 32,000 values on every platform.
+constexpr qsizetype MaxLength = 1'000'000;
+constexpr int MaxDepth = 64;    // nesting of parentheses and NOT as written
+constexpr int MaxSqlDepth = 20; // nesting of parentheses in the condition handed to SQL
+constexpr qsizetype MaxValues = 30'000;
+// Long runs of AND or OR are written flat in groups of this many, so neither the engine's
+// stack nor its expression tree grows with their length.
+constexpr qsizetype ChainGroup = 32;
 
 [[noreturn]] void fail(qsizetype position, const QString &what)
 {
@@ -52,9 +61,16 @@ public:
     QString parse(QVariantList &values)
     {
         m_values = &values;
-        QString sql = orExpression(0);
+        const int root = orExpression(0);
         if (current().kind != Token::End)
             fail(current().position, QStringLiteral("余分な記述があります。"));
+        QString sql;
+        sql.reserve(m_text.size() * 2);
+        const Depth depth = write(root, sql);
+        if (depth.parentheses > MaxSqlDepth || depth.tree > 900)
+            throw ReportError(QStringLiteral("選択式を読み取れません：AND、OR、NOT と括弧の入れ子が"
+                                             "深すぎます（%1 段まで）。")
+                                  .arg(MaxSqlDepth));
         return sql;
     }
 
@@ -193,53 +209,100 @@ private:
         return value.toString(Qt::ISODate);
     }
 
-    QString orExpression(int depth)
+    // The formula as a tree: comparisons hold their SQL; runs of AND and of OR are one node
+    // each, whatever the parentheses, since both are associative.
+    struct Node
     {
-        QString sql = andExpression(depth);
-        while (current().kind == Token::Or) {
-            take();
-            sql = QStringLiteral("(%1 OR %2)").arg(sql, andExpression(depth));
-        }
-        return sql;
+        enum class Kind
+        {
+            Compare,
+            And,
+            Or,
+            Not
+        };
+        Kind kind = Kind::Compare;
+        QString sql;
+        std::vector<int> children;
+    };
+
+    int add(Node node)
+    {
+        m_nodes.push_back(std::move(node));
+        return int(m_nodes.size() - 1);
     }
 
-    QString andExpression(int depth)
+    int chain(Node::Kind kind, Token token, int first, int depth)
     {
-        QString sql = notExpression(depth);
-        while (current().kind == Token::And) {
+        if (current().kind != token)
+            return first;
+        Node node;
+        node.kind = kind;
+        auto append = [&](int child) {
+            if (m_nodes[child].kind == kind) {
+                const std::vector<int> inner = std::move(m_nodes[child].children);
+                node.children.insert(node.children.end(), inner.begin(), inner.end());
+            } else {
+                node.children.push_back(child);
+            }
+        };
+        append(first);
+        while (current().kind == token) {
             take();
-            sql = QStringLiteral("(%1 AND %2)").arg(sql, notExpression(depth));
+            append(kind == Node::Kind::Or ? andExpression(depth) : notExpression(depth));
         }
-        return sql;
+        return add(std::move(node));
     }
 
-    QString notExpression(int depth)
+    int orExpression(int depth)
+    {
+        return chain(Node::Kind::Or, Token::Or, andExpression(depth), depth);
+    }
+
+    int andExpression(int depth)
+    {
+        return chain(Node::Kind::And, Token::And, notExpression(depth), depth);
+    }
+
+    int notExpression(int depth)
     {
         if (depth > MaxDepth)
-            fail(current().position, QStringLiteral("括弧や NOT の入れ子が深すぎます。"));
-        if (current().kind == Token::Not) {
+            fail(current().position, QStringLiteral("括弧の入れ子が深すぎます。"));
+        // NOT NOT x is x in the database's logic too (unknown stays unknown): a run of NOTs is
+        // read without recursion and only its parity kept.
+        bool negate = false;
+        while (current().kind == Token::Not) {
             take();
-            return QStringLiteral("(NOT %1)").arg(notExpression(depth + 1));
+            negate = !negate;
         }
+        int operand = 0;
         if (current().kind == Token::Open) {
             take();
-            QString sql = orExpression(depth + 1);
+            operand = orExpression(depth + 1);
             if (current().kind != Token::Close)
                 fail(current().position, QStringLiteral("「)」がありません。"));
             take();
-            return sql;
+        } else {
+            operand = comparison();
         }
-        return comparison();
+        if (!negate)
+            return operand;
+        if (m_nodes[operand].kind == Node::Kind::Not)
+            return m_nodes[operand].children.front();
+        Node node;
+        node.kind = Node::Kind::Not;
+        node.children = {operand};
+        return add(std::move(node));
     }
 
-    QString comparison()
+    int comparison()
     {
-        const QString left = operand();
+        Node node;
+        node.sql = u'(' + operand();
         if (current().kind != Token::Compare)
             fail(current().position, QStringLiteral("比較（=、<>、<、<=、>、>=）がありません。"));
-        const QString op = take().text;
-        const QString right = operand();
-        return QStringLiteral("(%1 %2 %3)").arg(left, op, right);
+        node.sql += u' ' + take().text + u' ';
+        node.sql += operand() + u')';
+        return add(std::move(node));
     }
 
     QString operand()
@@ -254,6 +317,9 @@ private:
         case Token::Text:
         case Token::Number:
             take();
+            if (m_values->size() >= MaxValues)
+                fail(lexeme.position,
+                     QStringLiteral("値が多すぎます（%1 個までです）。").arg(MaxValues));
             m_values->append(lexeme.value);
             return QStringLiteral("?");
         case Token::End:
@@ -263,12 +329,66 @@ private:
         }
     }
 
+    // How deep a written condition nests: parentheses (the engine's parser stack) and
+    // operators (its expression tree).
+    struct Depth
+    {
+        int parentheses = 0;
+        int tree = 0;
+    };
+
+    Depth write(int index, QString &sql) const
+    {
+        const Node &node = m_nodes[index];
+        switch (node.kind) {
+        case Node::Kind::Compare:
+            sql += node.sql;
+            return {1, 2};
+        case Node::Kind::Not: {
+            sql += QStringLiteral("(NOT ");
+            const Depth inner = write(node.children.front(), sql);
+            sql += u')';
+            return {inner.parentheses + 1, inner.tree + 1};
+        }
+        case Node::Kind::And:
+        case Node::Kind::Or:
+            break;
+        }
+        return writeChain(node, 0, qsizetype(node.children.size()), sql);
+    }
+
+    // Children [begin, end) of an AND or OR node: flat up to ChainGroup, else as ChainGroup
+    // flat groups, each written the same way.
+    Depth writeChain(const Node &node, qsizetype begin, qsizetype end, QString &sql) const
+    {
+        const qsizetype count = end - begin;
+        if (count == 1)
+            return write(node.children[begin], sql);
+        const QString op =
+            node.kind == Node::Kind::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+        const qsizetype step = count <= ChainGroup ? 1 : (count + ChainGroup - 1) / ChainGroup;
+        Depth deepest;
+        qsizetype parts = 0;
+        sql += u'(';
+        for (qsizetype i = begin; i < end; i += step, ++parts) {
+            if (i > begin)
+                sql += op;
+            const Depth part = step == 1 ? write(node.children[i], sql)
+                                         : writeChain(node, i, std::min(end, i + step), sql);
+            deepest.parentheses = std::max(deepest.parentheses, part.parentheses);
+            deepest.tree = std::max(deepest.tree, part.tree);
+        }
+        sql += u')';
+        return {deepest.parentheses + 1, deepest.tree + int(parts) - 1};
+    }
+
     QString m_text;
     QString m_source;
     QStringList m_columns;
     QVector<Lexeme> m_tokens;
     qsizetype m_index = 0;
     QVariantList *m_values = nullptr;
+    std::vector<Node> m_nodes;
 };
 
 } // namespace
@@ -277,6 +397,10 @@ SelectionFormula SelectionFormula::parse(const QString &formula, const QString &
                                          const QStringList &columns)
 {
     SelectionFormula result;
+    if (formula.size() > MaxLength)
+        throw ReportError(QStringLiteral("選択式が長すぎます（%1 文字。%2 文字までです）。")
+                              .arg(formula.size())
+                              .arg(MaxLength));
     if (formula.trimmed().isEmpty())
         return result;
     Reader reader(formula, source, columns);

@@ -1,19 +1,35 @@
 // The preview window: one for the whole program, its caption per load, its messages when a
-// report cannot be made, paging, PDF export, and the viewer filling the window.
+// report cannot be made; on a large book the first page while the layout goes on, paging,
+// jumping and keys, closing during the layout, PDF saving and its cancel, a locked book.
 #include "App.h"
+#include "CompanyData.h"
 #include "Connection.h"
 #include "FrmView.h"
-#include "ProgramValues.h"
 #include "PrintingFixture.h"
+#include "ProgramValues.h"
+#include "ReportDocument.h"
+#include "ReportTask.h"
+#include "ReportView.h"
 #include "ScreenRegistry.h"
 #include "ScriptedDialogs.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
-#include <QPrintPreviewWidget>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 class tst_FrmView : public QObject
 {
@@ -26,19 +42,38 @@ private slots:
     void oneWindowCaptionPerLoad();
     void messages_data();
     void messages();
-    void pagingAndPdf();
+    void firstPageWhileLayoutGoesOn();
+    void closingDuringLayoutEndsTheWork();
+    void keys_data();
+    void keys();
+    void pdfSavedWithStatusLine();
+    void pdfRefusedOrFailing_data();
+    void pdfRefusedOrFailing();
+    void cancelledPdfLeavesEarlierFile();
+    void lockedBookIsWaitedFor();
     void viewerFillsWindow();
     void readsTheCurrentDatabaseFolder();
 
 private:
     FrmView *open(const QString &mode);
+    void openBigBook();
+    static QString pdfText(const QString &pdf);
+
     std::unique_ptr<PrintingFixture> m_fixture;
+    QTemporaryDir m_big;
 };
 
 void tst_FrmView::initTestCase()
 {
     ScreenRegistry::instance().registerScreen<FrmView>(QStringLiteral("FrmView"));
     ScreenRegistry::instance().setEndHandler([](int) {});
+    // A book of 10^5 notes: its note book has thousands of pages.
+    QVERIFY(m_big.isValid());
+    const QString dir = m_big.path() + u'/';
+    CompanyData::createEmpty(dir);
+    Connection c;
+    c.open(dir);
+    CompanyData::fillGenerated(c, 100000, QDate(2026, 6, 1));
 }
 
 void tst_FrmView::init()
@@ -57,6 +92,7 @@ void tst_FrmView::cleanup()
     QTRY_VERIFY(!ScreenRegistry::instance().isLoaded(QStringLiteral("FrmView")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     App::setPath(QString());
+    ReportTask::setWaitLimit(ReportTask::DefaultWaitLimitMs);
 }
 
 FrmView *tst_FrmView::open(const QString &mode)
@@ -64,9 +100,24 @@ FrmView *tst_FrmView::open(const QString &mode)
     Module1::GMode = mode;
     auto *view =
         qobject_cast<FrmView *>(ScreenRegistry::instance().show(QStringLiteral("FrmView")));
-    if (view && !QTest::qWaitFor([view] { return view->isReady(); }, 20000))
+    if (view && !QTest::qWaitFor([view] { return view->isReady(); }, 60000))
         return nullptr;
     return view;
+}
+
+void tst_FrmView::openBigBook()
+{
+    Module1::GDirPath = m_big.path() + u'/';
+}
+
+QString tst_FrmView::pdfText(const QString &pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 void tst_FrmView::oneWindowCaptionPerLoad()
@@ -92,6 +143,7 @@ void tst_FrmView::oneWindowCaptionPerLoad()
     QVERIFY(banks);
     QCOMPARE(banks->windowTitle(), QStringLiteral("印刷プレビュー"));
     QCOMPARE(banks->reportNumber(), 2);
+    QTRY_VERIFY(banks->isComplete());
     QCOMPARE(banks->document()->title, QStringLiteral("銀行一覧"));
 }
 
@@ -134,62 +186,277 @@ void tst_FrmView::messages()
     QVERIFY(!view->findChild<QAction *>(QStringLiteral("ActPrint"))->isEnabled());
     QVERIFY(!view->findChild<QAction *>(QStringLiteral("ActPdf"))->isEnabled());
     QVERIFY(view->findChild<QAction *>(QStringLiteral("ActClose"))->isEnabled());
+    QVERIFY(!view->findChild<QPushButton *>(QStringLiteral("cmdRetry"))->isVisible());
     QVERIFY(dialogs.messages.isEmpty());
 }
 
-void tst_FrmView::pagingAndPdf()
+// The first page is on the screen while thousands more are laid out; the user pages and jumps
+// meanwhile, and the count appears when the layout ends.
+void tst_FrmView::firstPageWhileLayoutGoesOn()
+{
+    openBigBook();
+    FrmView *view = open(QStringLiteral("10"));
+    QVERIFY(view);
+    QVERIFY(view->message().isEmpty());
+    QVERIFY2(!view->isComplete(), "the whole book was laid out before the first page showed");
+    auto *viewer = view->findChild<ReportView *>(QStringLiteral("CRViewer1"));
+    auto *pageBox = view->findChild<QSpinBox *>(QStringLiteral("spnPage"));
+    auto *total = view->findChild<QLabel *>(QStringLiteral("lblPage"));
+    auto *progress = view->findChild<QProgressBar *>(QStringLiteral("prgLayout"));
+    QCOMPARE(viewer->currentPage(), 1);
+    QCOMPARE(pageBox->value(), 1);
+    QCOMPARE(total->text(), QStringLiteral("/ …"));
+    QVERIFY(progress->isVisible());
+    // The page is drawn: dark text on the white sheet.
+    const QImage shot = viewer->grab().toImage();
+    bool ink = false;
+    for (int y = 0; y < shot.height() && !ink; y += 2)
+        for (int x = 0; x < shot.width() && !ink; x += 2)
+            ink = qGray(shot.pixel(x, y)) < 60;
+    QVERIFY(ink);
+
+    // Jump by typing a page number into the page box.
+    QTRY_VERIFY(viewer->pageCount() >= 5);
+    pageBox->setFocus();
+    pageBox->selectAll();
+    QTest::keyClicks(pageBox, QStringLiteral("4"));
+    QTest::keyClick(pageBox, Qt::Key_Return);
+    QCOMPARE(viewer->currentPage(), 4);
+    auto *zoom = view->findChild<QSpinBox *>(QStringLiteral("spnZoom"));
+    zoom->setValue(150);
+    QCOMPARE(viewer->zoom(), 150);
+    QCOMPARE(viewer->currentPage(), 4);
+
+    QTRY_VERIFY_WITH_TIMEOUT(view->isComplete(), 180000);
+    const int pages = view->document()->pageCount();
+    QVERIFY(pages > 3000);
+    QCOMPARE(total->text(), QStringLiteral("/ %1").arg(pages));
+    QCOMPARE(pageBox->value(), 4);
+    QVERIFY(!progress->isVisible());
+    // The last page closes the book with its count, its total and its open notes.
+    const ReportDocument::Page last = view->document()->page(pages - 1);
+    QStringList texts;
+    for (const ReportDocument::Line &line : last.lines)
+        texts.append(line.cells.join(u'|'));
+    QVERIFY2(texts.join(u'\n').contains(QStringLiteral("総合計（100,000件）")),
+             qPrintable(texts.join(u'\n')));
+    QVERIFY(texts.join(u'\n').contains(QStringLiteral("うち未決済（")));
+}
+
+void tst_FrmView::closingDuringLayoutEndsTheWork()
+{
+    openBigBook();
+    FrmView *view = open(QStringLiteral("10"));
+    QVERIFY(view);
+    QVERIFY(!view->isComplete());
+    QCOMPARE(ReportTask::running(), 1);
+    const std::shared_ptr<const ReportDocument> document = view->document();
+    QVERIFY(view->close());
+    QTRY_VERIFY(!ScreenRegistry::instance().isLoaded(QStringLiteral("FrmView")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The window is gone and so is its work: nothing runs on, the book stays unfinished.
+    QCOMPARE(ReportTask::running(), 0);
+    QVERIFY(!document->isComplete());
+    const int pages = document->pageCount();
+    QTest::qWait(300);
+    QCOMPARE(document->pageCount(), pages);
+}
+
+void tst_FrmView::keys_data()
+{
+    QTest::addColumn<QString>("keys");
+    // The page shown after the keys; "last" for the last page, "closed" for a closed window.
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("PgDn") << "PgDown"
+                          << "2";
+    QTest::newRow("PgDn PgDn PgUp") << "PgDown PgDown PgUp"
+                                    << "2";
+    QTest::newRow("PgUp on the first page") << "PgUp"
+                                            << "1";
+    QTest::newRow("End") << "End"
+                         << "last";
+    QTest::newRow("End PgUp") << "End PgUp"
+                              << "last-1";
+    QTest::newRow("End Home") << "End Home"
+                              << "1";
+    QTest::newRow("Esc") << "Esc"
+                         << "closed";
+    QTest::newRow("Alt+X") << "Alt+X"
+                           << "closed";
+}
+
+void tst_FrmView::keys()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, expected);
+    m_fixture->addNotes(200);
+    FrmView *view = open(QStringLiteral("10"));
+    QVERIFY(view);
+    QTRY_VERIFY(view->isComplete());
+    QVERIFY(QTest::qWaitForWindowActive(view));
+    auto *viewer = view->findChild<ReportView *>(QStringLiteral("CRViewer1"));
+    const int pages = viewer->pageCount();
+    QVERIFY(pages > 4);
+    for (const QString &key : keys.split(u' '))
+        QTest::keySequence(view, QKeySequence(key));
+    if (expected == u"closed") {
+        QTRY_VERIFY(!ScreenRegistry::instance().isLoaded(QStringLiteral("FrmView")));
+        return;
+    }
+    const int page = expected == u"last"     ? pages
+                     : expected == u"last-1" ? pages - 1
+                                             : expected.toInt();
+    QCOMPARE(viewer->currentPage(), page);
+    QCOMPARE(view->findChild<QSpinBox *>(QStringLiteral("spnPage"))->value(), page);
+}
+
+// PDF保存 by its key: the file dialog, the progress, and a status line naming the file.
+void tst_FrmView::pdfSavedWithStatusLine()
 {
     m_fixture->addNotes(200);
     FrmView *view = open(QStringLiteral("10"));
     QVERIFY(view);
-    auto *viewer = view->findChild<QPrintPreviewWidget *>(QStringLiteral("CRViewer1"));
-    QVERIFY(viewer);
-    const int pages = view->document()->pageCount();
-    QVERIFY(pages > 3);
-    QCOMPARE(viewer->pageCount(), pages);
-    QCOMPARE(viewer->orientation(), QPageLayout::Landscape);
-    auto trigger = [view](const char *name) {
-        view->findChild<QAction *>(QLatin1String(name))->trigger();
-    };
-    auto *page = view->findChild<QLabel *>(QStringLiteral("lblPage"));
-    trigger("ActLast");
-    QCOMPARE(viewer->currentPage(), pages);
-    QTRY_COMPARE(page->text(), QStringLiteral("%1 / %1 ページ").arg(pages));
-    auto enabled = [view](const char *name) {
-        return view->findChild<QAction *>(QLatin1String(name))->isEnabled();
-    };
-    QVERIFY(!enabled("ActNext") && !enabled("ActLast"));
-    QVERIFY(enabled("ActFirst") && enabled("ActPrevious"));
-    trigger("ActPrevious");
-    QCOMPARE(viewer->currentPage(), pages - 1);
-    trigger("ActFirst");
-    QCOMPARE(viewer->currentPage(), 1);
-    QVERIFY(!enabled("ActFirst") && !enabled("ActPrevious"));
-    QVERIFY(enabled("ActNext") && enabled("ActLast"));
-    trigger("ActNext");
-    QCOMPARE(viewer->currentPage(), 2);
+    QVERIFY(QTest::qWaitForWindowActive(view));
+    const QString pdf = m_fixture->path(QStringLiteral("手形帳.pdf"));
+    bool answered = false;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answered = true;
+        dialog->selectFile(pdf);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    answer.start(50);
+    QTest::keyClick(view, Qt::Key_S, Qt::AltModifier);
+    QVERIFY(answered);
+    answer.stop();
+    auto *status = view->findChild<QLabel *>(QStringLiteral("lblStatus"));
+    QCOMPARE(status->text(),
+             QStringLiteral("PDF を保存しました: %1").arg(QDir::toNativeSeparators(pdf)));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    const QString text = pdfText(pdf);
+    QVERIFY(text.contains(QStringLiteral("総合計（205件）")));
+    QVERIFY(text.contains(QStringLiteral("/ %1 ページ").arg(view->document()->pageCount())));
+}
 
-    const QString pdf = m_fixture->path(QStringLiteral("saved.pdf"));
-    QVERIFY(view->saveAsPdf(pdf));
-    QFile file(pdf);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.read(5) == "%PDF-");
+void tst_FrmView::pdfRefusedOrFailing_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("folder that does not exist")
+        << "no/such/folder/x.pdf"
+        << "を保存できませんでした。\nディスクの空きと、フォルダーに書き込めるかを確かめて";
+    QTest::newRow("the company's database") << "db/dbKivora.mdb"
+                                            << "は会社のデータベースです。上書きはしません。";
+    QTest::newRow("another database") << "db/copy.mdb"
+                                      << "はデータベースのファイルです。上書きはしません。";
+}
 
-    // A file that cannot be written is reported, and the window stays as it was.
+void tst_FrmView::pdfRefusedOrFailing()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, message);
+    const QString database = m_fixture->dirPath() + QStringLiteral("dbKivora.mdb");
+    QVERIFY(QFile::copy(database, m_fixture->path(QStringLiteral("db/copy.mdb"))));
+    QFile original(database);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+
+    FrmView *view = open(QStringLiteral("2"));
+    QVERIFY(view);
+    QTRY_VERIFY(view->isComplete());
     ScriptedDialogs dialogs;
-    QVERIFY(!view->saveAsPdf(m_fixture->path(QStringLiteral("no/such/folder/x.pdf"))));
+    QVERIFY(!view->saveAsPdf(m_fixture->path(target)));
     QCOMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.messages[0].title, QStringLiteral("警告"));
     QCOMPARE(dialogs.messages[0].icon, MsgIcon::Critical);
-    QVERIFY(dialogs.messages[0].text.startsWith(QStringLiteral("PDF ファイル")));
+    QVERIFY2(dialogs.messages[0].text.contains(message), qPrintable(dialogs.messages[0].text));
+    // The window stays as it was, the book untouched.
     QVERIFY(view->document());
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    QVERIFY(original.readAll() == before);
+}
+
+// Cancelled in the middle: the earlier PDF of that name is still there, whole, and nothing else.
+void tst_FrmView::cancelledPdfLeavesEarlierFile()
+{
+    openBigBook();
+    FrmView *view = open(QStringLiteral("10"));
+    QVERIFY(view);
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("book.pdf"));
+    {
+        QFile earlier(pdf);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("%PDF-1.4 the earlier one\n");
+    }
+    // Cancel once the drawing is under way (the dialog first waits for the layout).
+    bool cancelled = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *dialog = view->findChild<QProgressDialog *>(QStringLiteral("dlgProgress"));
+        if (dialog && dialog->maximum() > 0 && dialog->value() >= 2 && !cancelled) {
+            cancelled = true;
+            dialog->findChild<QPushButton *>()->click();
+        }
+    });
+    watch.start(20);
+    ScriptedDialogs dialogs;
+    QVERIFY(!view->saveAsPdf(pdf));
+    watch.stop();
+    QVERIFY(cancelled);
+    QVERIFY(dialogs.messages.isEmpty());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.pdf"});
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("%PDF-1.4 the earlier one\n"));
+    QVERIFY(
+        !view->findChild<QLabel *>(QStringLiteral("lblStatus"))->text().contains(u"保存しました"));
+}
+
+// Another user holds the book: the window says so and waits; when the wait is too long it
+// offers 再試行, which shows the report once the book is free.
+void tst_FrmView::lockedBookIsWaitedFor()
+{
+    ReportTask::setWaitLimit(1500);
+    QSqlDatabase other =
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock"));
+    other.setDatabaseName(m_fixture->dirPath() + QStringLiteral("dbKivora.mdb"));
+    QVERIFY(other.open());
+    QSqlQuery lock(other);
+    QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+    Module1::GMode = QStringLiteral("2");
+    auto *view =
+        qobject_cast<FrmView *>(ScreenRegistry::instance().show(QStringLiteral("FrmView")));
+    QVERIFY(view);
+    QTRY_VERIFY(view->message().contains(QStringLiteral("使い終わるのを待っています")));
+    auto *retry = view->findChild<QPushButton *>(QStringLiteral("cmdRetry"));
+    QTRY_VERIFY(view->isReady());
+    QVERIFY2(view->message().contains(QStringLiteral("使用中のため読み取れませんでした")),
+             qPrintable(view->message()));
+    QVERIFY(retry->isVisible());
+
+    QVERIFY(lock.exec(QStringLiteral("ROLLBACK")));
+    lock.finish();
+    other.close();
+    retry->click();
+    QTRY_VERIFY(view->isComplete());
+    QVERIFY2(view->message().isEmpty(), qPrintable(view->message()));
+    QVERIFY(view->document()->plainText().contains(QStringLiteral("みなと銀行 本店")));
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("lock"));
 }
 
 void tst_FrmView::viewerFillsWindow()
 {
     FrmView *view = open(QStringLiteral("2"));
     QVERIFY(view);
-    auto *viewer = view->findChild<QPrintPreviewWidget *>(QStringLiteral("CRViewer1"));
+    auto *viewer = view->findChild<ReportView *>(QStringLiteral("CRViewer1"));
     for (const QSize size : {QSize(640, 480), QSize(1200, 900)}) {
         view->resize(size);
         QTRY_COMPARE(viewer->size(), view->centralWidget()->size());
@@ -207,14 +474,16 @@ void tst_FrmView::readsTheCurrentDatabaseFolder()
         c.exec(QStringLiteral("UPDATE kbn6 SET KbnName = '港北銀行 本店' WHERE KbnCode = '1'"));
     }
     FrmView *view = open(QStringLiteral("2"));
-    QVERIFY(view && view->document());
+    QVERIFY(view);
+    QTRY_VERIFY(view->isComplete());
     QVERIFY(view->document()->plainText().contains(QStringLiteral("みなと銀行 本店")));
     QVERIFY(view->close());
     QTRY_VERIFY(!ScreenRegistry::instance().isLoaded(QStringLiteral("FrmView")));
 
     Module1::GDirPath = other.dirPath();
     view = open(QStringLiteral("2"));
-    QVERIFY(view && view->document());
+    QVERIFY(view);
+    QTRY_VERIFY(view->isComplete());
     QVERIFY(view->document()->plainText().contains(QStringLiteral("港北銀行 本店")));
     QVERIFY(!view->document()->plainText().contains(QStringLiteral("みなと銀行")));
 }

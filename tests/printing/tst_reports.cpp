@@ -1,5 +1,6 @@
 // Every layout rendered to PDF from a small company, its text read back; the catalogue's
 // numbers, files and formulas; and what the user is told when a report cannot be made.
+#include "PdfFile.h"
 #include "PrintingFixture.h"
 #include "ReportBuilder.h"
 #include "ReportCatalogue.h"
@@ -96,13 +97,16 @@ void tst_Reports::catalogue()
     // The formulas the two selecting reports hand the engine.
     QCOMPARE(ReportCatalogue::formula(11, QStringLiteral("2001/10/24"), {}),
              QStringLiteral("{QRYKesai.TKDate} = #2001/10/24#"));
-    QCOMPARE(ReportCatalogue::formula(12, QStringLiteral("2001/10/24"), QVariant(3)),
+    QCOMPARE(ReportCatalogue::formula(12, QStringLiteral("2001/10/24"), QStringLiteral("3")),
              QStringLiteral("{QRYKivora.TKeiri} = '3' AND {QRYKivora.TKDate} >= #2001/10/24#"));
+    // The code's own text, quoted: "05" stays "05", a quote in it stays inside the text.
     QCOMPARE(ReportCatalogue::formula(12, QStringLiteral("2001/10/24"), QStringLiteral("05")),
              QStringLiteral("{QRYKivora.TKeiri} = '05' AND {QRYKivora.TKDate} >= #2001/10/24#"));
-    QCOMPARE(ReportCatalogue::formula(12, QStringLiteral("2001/10/24"), QStringLiteral("K'1")),
-             QStringLiteral("{QRYKivora.TKeiri} = 'K''1' AND {QRYKivora.TKDate} >= #2001/10/24#"));
-    QCOMPARE(ReportCatalogue::formula(10, QStringLiteral("2001/10/24"), QVariant(3)), QString());
+    QCOMPARE(ReportCatalogue::formula(12, QStringLiteral("2001/10/24"), QStringLiteral("3' OR '1")),
+             QStringLiteral("{QRYKivora.TKeiri} = '3'' OR ''1' AND {QRYKivora.TKDate} >= "
+                            "#2001/10/24#"));
+    QCOMPARE(ReportCatalogue::formula(10, QStringLiteral("2001/10/24"), QStringLiteral("3")),
+             QString());
 }
 
 void tst_Reports::layouts_data()
@@ -240,16 +244,17 @@ void tst_Reports::layouts_data()
                                                           "合計",
                                                           "1,250,000"}
                                     << QStringList{"北辰", "2001/09/30", "1,500,000", "330,000"};
+    // The category is matched as the code's text: "5" is not "05", and "05" finds it.
     QTest::newRow("12 code 5 is not 05")
         << 12 << "2001/01/01"
         << "5" << QStringList{"該当するデータはありません。", "合計"} << QStringList{"330,000"};
-    QTest::newRow("12 code carrying a formula is only a code")
+    QTest::newRow("12 code 05 is 05")
+        << 12 << "2001/01/01"
+        << "05" << QStringList{"経理区分 05", "330,000"} << QStringList{"1,500,000", "丸和紙器"};
+    QTest::newRow("12 code carrying a formula selects nothing")
         << 12 << "2001/01/01"
         << "3' OR {TNo} <> '" << QStringList{"該当するデータはありません。"}
-        << QStringList{"1,500,000", "250,000", "330,000"};
-    QTest::newRow("12 code 05 is its own")
-        << 12 << "2001/01/01"
-        << "05" << QStringList{"330,000"} << QStringList{"1,500,000", "250,000"};
+        << QStringList{"330,000", "1,000,000"};
 }
 
 void tst_Reports::layouts()
@@ -263,11 +268,10 @@ void tst_Reports::layouts()
         QSKIP("pdftotext (poppler-utils) is not installed");
 
     PrintingFixture fixture;
-    const ReportDocument document =
-        ReportCatalogue::build(number, fixture.programDir(), fixture.dirPath(), date,
-                               keiri.isEmpty() ? QVariant() : keiri);
+    const auto document =
+        ReportCatalogue::build(number, fixture.programDir(), fixture.dirPath(), date, keiri);
     const QString pdf = fixture.path(QStringLiteral("report.pdf"));
-    ReportRenderer::writePdf(document, pdf);
+    PdfFile::write(*document, pdf);
     const QString text = pdfText(pdf);
     QVERIFY2(!text.isEmpty(), "no text in the PDF");
     for (const QString &expected : present)
@@ -282,12 +286,11 @@ void tst_Reports::pagesRepeatHeadings()
         QSKIP("pdftotext (poppler-utils) is not installed");
     PrintingFixture fixture;
     fixture.addNotes(300);
-    const ReportDocument document =
-        ReportCatalogue::build(10, fixture.programDir(), fixture.dirPath());
-    const int pages = document.pageCount();
+    const auto document = ReportCatalogue::build(10, fixture.programDir(), fixture.dirPath());
+    const int pages = document->pageCount();
     QVERIFY(pages >= 8);
     const QString pdf = fixture.path(QStringLiteral("book.pdf"));
-    ReportRenderer::writePdf(document, pdf);
+    PdfFile::write(*document, pdf);
     for (int page : {2, pages}) {
         const QString text = pdfText(pdf, page);
         for (const QString &expected :
@@ -296,24 +299,25 @@ void tst_Reports::pagesRepeatHeadings()
             QVERIFY2(text.contains(expected), qPrintable(expected + u'\n' + text));
     }
     // Every note is on some page, once; the last page closes with the grand total.
-    QCOMPARE(document.plainText().count(QStringLiteral("\tG00")), 300);
+    QCOMPARE(document->plainText().count(QStringLiteral("\tG00")), 300);
     QVERIFY(pdfText(pdf, pages).contains(QStringLiteral("総合計（305件）")));
     QVERIFY(pdfText(pdf, pages).contains(QStringLiteral("3,460,000")));
     // A page that starts inside a month repeats the month's header.
-    QVERIFY(document.plainText().contains(QStringLiteral("決済分（続き）")));
+    QVERIFY(document->plainText().contains(QStringLiteral("決済分（続き）")));
 }
 
 void tst_Reports::wideCrossTableContinues()
 {
     PrintingFixture fixture;
     fixture.addNotes(48); // 24 months of dates
-    const ReportDocument document = ReportCatalogue::build(
-        12, fixture.programDir(), fixture.dirPath(), QStringLiteral("2001/01/01"), 1);
+    const auto document = ReportCatalogue::build(12, fixture.programDir(), fixture.dirPath(),
+                                                 QStringLiteral("2001/01/01"), QStringLiteral("1"));
     // More date columns than one page holds: further pages carry the next dates, each with
     // the payee and subtotal columns again.
-    QVERIFY(document.bands.size() >= 3);
+    QVERIFY(document->bandCount() >= 3);
     QStringList dates;
-    for (const auto &band : document.bands) {
+    for (int b = 0; b < document->bandCount(); ++b) {
+        const auto band = document->band(b);
         QCOMPARE(band.value(0).heading, QStringLiteral("振出先"));
         QCOMPARE(band.value(1).heading, QStringLiteral("小計"));
         for (qsizetype i = 2; i < band.size(); ++i)
@@ -426,8 +430,7 @@ void tst_Reports::errors()
         db.close();
     }
     try {
-        ReportCatalogue::build(number, fixture.programDir(), fixture.dirPath(), date,
-                               keiri.isEmpty() ? QVariant() : keiri);
+        ReportCatalogue::build(number, fixture.programDir(), fixture.dirPath(), date, keiri);
         QFAIL("no error");
     } catch (const ReportError &error) {
         QVERIFY2(error.message().contains(message), qPrintable(error.message()));

@@ -4,6 +4,7 @@
 #include "SelectionFormula.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -17,6 +18,8 @@ private slots:
     void rejects_data();
     void rejects();
     void selectsOnSqlite();
+    void largeFormulasOnSqlite_data();
+    void largeFormulasOnSqlite();
 };
 
 namespace {
@@ -140,7 +143,20 @@ void tst_SelectionFormula::rejects_data()
     QTest::newRow("AND without right side") << "{TNo} = 'A' AND"
                                             << "式が途中で終わっています。";
     QTest::newRow("deep nesting") << QString(5000, u'(') + "{TNo} = 'A'" + QString(5000, u')')
-                                  << "括弧や NOT の入れ子が深すぎます。";
+                                  << "括弧の入れ子が深すぎます。";
+    QTest::newRow("over long") << "{TNo} = '" + QString(1000000, u'x') + "'"
+                               << "選択式が長すぎます（1000010 文字。1000000 文字までです）。";
+    QStringList many;
+    for (int i = 0; i <= 30000; ++i)
+        many.append(QStringLiteral("{TNo}='%1'").arg(i));
+    QTest::newRow("too many values")
+        << many.join(QStringLiteral(" OR ")) << "値が多すぎます（30000 個までです）。";
+    // AND inside OR inside AND …: every level is a level of parentheses for the engine.
+    QString alternating = QStringLiteral("{TNo} = 'A'");
+    for (int i = 0; i < 40; ++i)
+        alternating = QStringLiteral("{TNo} = 'A' %1 (%2)").arg(i % 2 ? "OR" : "AND", alternating);
+    QTest::newRow("alternation too deep for the database")
+        << alternating << "AND、OR、NOT と括弧の入れ子が深すぎます（20 段まで）。";
 }
 
 void tst_SelectionFormula::rejects()
@@ -151,8 +167,7 @@ void tst_SelectionFormula::rejects()
         SelectionFormula::parse(formula, Source, Columns);
         QFAIL("no error");
     } catch (const ReportError &error) {
-        QVERIFY2(error.message().startsWith(QStringLiteral("選択式を読み取れません（")),
-                 qPrintable(error.message()));
+        QVERIFY2(error.message().startsWith(QStringLiteral("選択式")), qPrintable(error.message()));
         QVERIFY2(error.message().endsWith(message), qPrintable(error.message()));
     }
 }
@@ -186,6 +201,105 @@ void tst_SelectionFormula::selectsOnSqlite()
         QCOMPARE(found, QStringList({"A1", "A2"}));
     }
     db.close();
+}
+
+namespace {
+
+QString repeated(int count, const QString &term, const QString &op)
+{
+    QStringList terms;
+    for (int i = 0; i < count; ++i)
+        terms.append(term.arg(i));
+    return terms.join(op);
+}
+
+// AND inside OR inside AND … levels deep around {TNo} = 'A1'; only A1 is selected.
+QString alternating(int levels)
+{
+    QString formula = QStringLiteral("{TNo} = 'A1'");
+    for (int i = 0; i < levels; ++i)
+        formula = QStringLiteral("{TNo} = 'A1' %1 (%2)").arg(i % 2 ? "OR" : "AND", formula);
+    return QStringLiteral("{TNo} = 'A1' AND (%1)").arg(formula);
+}
+
+// NOT and OR interleaved levels deep; selects what the engine says it selects.
+QString negated(int levels)
+{
+    QString formula = QStringLiteral("{TNo} = 'A1'");
+    for (int i = 0; i < levels; ++i)
+        formula = QStringLiteral("NOT ({TNo} = 'Z' OR %1)").arg(formula);
+    return formula;
+}
+
+} // namespace
+
+void tst_SelectionFormula::largeFormulasOnSqlite_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QStringList>("found");
+    // A run of NOTs keeps only its parity, whatever its length.
+    QTest::newRow("46 NOTs") << QString(QStringLiteral("NOT ")).repeated(46) + "({TNo} = 'A1')"
+                             << QStringList{"A1"};
+    QTest::newRow("47 NOTs in parentheses")
+        << QString(QStringLiteral("NOT (")).repeated(47) + "{TNo} = 'A1'" + QString(47, u')')
+        << QStringList{"A2", "A3"};
+    QTest::newRow("90 ANDs") << repeated(91, QStringLiteral("{TKingaku} > %1"), " AND ")
+                             << QStringList{"A1", "A2", "A3"};
+    QTest::newRow("10,000 ORs") << repeated(10000, QStringLiteral("{TNo} = 'X%1'"), " OR ") +
+                                       " OR {TNo} = 'A2'"
+                                << QStringList{"A2"};
+    QTest::newRow("10,000 ANDs") << repeated(10000, QStringLiteral("{TNo} <> 'X%1'"), " AND ") +
+                                        " AND {TNo} <> 'A2'"
+                                 << QStringList{"A1", "A3"};
+    // The deepest nesting the reader lets through runs on the database.
+    for (int levels = 1;; ++levels) {
+        try {
+            SelectionFormula::parse(alternating(levels + 1), Source, Columns);
+        } catch (const ReportError &) {
+            QTest::newRow("deepest AND/OR nesting accepted")
+                << alternating(levels) << QStringList{"A1"};
+            break;
+        }
+    }
+    for (int levels = 1;; ++levels) {
+        try {
+            SelectionFormula::parse(negated(levels + 1), Source, Columns);
+        } catch (const ReportError &) {
+            QTest::newRow("deepest NOT/OR nesting accepted")
+                << negated(levels) << (levels % 2 ? QStringList{"A2", "A3"} : QStringList{"A1"});
+            break;
+        }
+    }
+}
+
+void tst_SelectionFormula::largeFormulasOnSqlite()
+{
+    QFETCH(QString, formula);
+    QFETCH(QStringList, found);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("g"));
+    db.setDatabaseName(QStringLiteral(":memory:"));
+    QVERIFY(db.open());
+    {
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE QRYKesai (TNo TEXT, ClName TEXT, TKingaku REAL,"
+                                      " Ginko TEXT, KbnName TEXT, TKDate TEXT)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO QRYKesai VALUES"
+                                      " ('A1', '', 100, '', '', ''), ('A2', '', 200, '', '', ''),"
+                                      " ('A3', '', 300, '', '', '')")));
+        const SelectionFormula condition = SelectionFormula::parse(formula, Source, Columns);
+        QVERIFY(q.prepare(QStringLiteral("SELECT TNo FROM QRYKesai WHERE ") + condition.sql() +
+                          QStringLiteral(" ORDER BY TNo")));
+        for (const QVariant &v : condition.values())
+            q.addBindValue(v);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QStringList rows;
+        while (q.next())
+            rows.append(q.value(0).toString());
+        QCOMPARE(rows, found);
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("g"));
 }
 
 QTEST_GUILESS_MAIN(tst_SelectionFormula)

@@ -1,0 +1,176 @@
+#include "ReportDatabase.h"
+
+#include "DatabaseError.h"
+#include "NaturalOrder.h"
+#include "ReportControl.h"
+#include "ReportError.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QThread>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+struct ReportDatabase::Hooks
+{
+    ReportControl *control = nullptr;
+    QElapsedTimer waited;
+    bool waiting = false;
+    bool gaveUp = false;
+
+    bool cancelled() const { return control && control->cancelled.load(); }
+
+    // The engine asks whether to try a locked book again (count: tries so far).
+    static int busy(void *context, int count)
+    {
+        auto *hooks = static_cast<Hooks *>(context);
+        if (hooks->cancelled())
+            return 0;
+        if (count == 0)
+            hooks->waited.start();
+        const qint64 elapsed = hooks->waited.elapsed();
+        // A lock that is gone within a moment is not worth a word.
+        if (!hooks->waiting && elapsed >= 300) {
+            hooks->waiting = true;
+            if (hooks->control && hooks->control->waiting)
+                hooks->control->waiting(true);
+        }
+        const int limit = hooks->control ? hooks->control->waitLimitMs : 5000;
+        if (limit > 0 && elapsed >= limit) {
+            hooks->gaveUp = true;
+            return 0;
+        }
+        QThread::msleep(count < 10 ? 10 : 50);
+        return 1;
+    }
+
+    // Called by the engine every so many steps of a statement: a nonzero answer stops it.
+    static int progress(void *context) { return static_cast<Hooks *>(context)->cancelled(); }
+
+    void done()
+    {
+        if (waiting && control && control->waiting)
+            control->waiting(false);
+        waiting = false;
+    }
+};
+
+namespace {
+
+sqlite3 *handleOf(const QSqlDatabase &database)
+{
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+QString engineText(const QSqlError &error)
+{
+    const QString db = error.databaseText().trimmed();
+    return db.isEmpty() ? error.text().trimmed() : db;
+}
+
+} // namespace
+
+ReportDatabase::ReportDatabase(const QString &fileName, ReportControl *control)
+    : m_fileName(fileName), m_hooks(std::make_unique<Hooks>())
+{
+    m_hooks->control = control;
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        fail(QStringLiteral("ファイルが見つかりません。"));
+    if (info.isDir())
+        fail(QStringLiteral("フォルダーです。データベースファイルではありません。"));
+
+    static std::atomic<quint64> counter{0};
+    m_name = QStringLiteral("kivora-report-%1").arg(++counter);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    // A report only reads; a file the user may not write is opened for reading alone.
+    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+    url.setQuery(info.isWritable() ? QStringLiteral("mode=rw") : QStringLiteral("mode=ro"));
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    if (!db.open())
+        fail(engineText(db.lastError()));
+    // Without the engine's handle (another driver) reports still come out, sorted by
+    // character code and failing at once on a locked book.
+    if (sqlite3 *handle = handleOf(db)) {
+        sqlite3_busy_handler(handle, &Hooks::busy, m_hooks.get());
+        sqlite3_progress_handler(handle, 4000, &Hooks::progress, m_hooks.get());
+        m_natural = NaturalOrder::install(handle);
+    }
+    // The engine opens lazily: read the schema now, so that a file that is no database is
+    // reported here.
+    QSqlQuery probe = run(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    next(probe);
+}
+
+ReportDatabase::~ReportDatabase()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+void ReportDatabase::fail(const QString &cause)
+{
+    if (m_hooks->cancelled())
+        throw ReportError(QStringLiteral("帳票の作成を中止しました。"),
+                          ReportError::Kind::Cancelled);
+    const QString file = QDir::toNativeSeparators(m_fileName);
+    if (m_hooks->gaveUp) {
+        m_hooks->gaveUp = false;
+        throw ReportError(
+            QStringLiteral("データベース「%1」は、ほかの利用者かプログラムが使用中のため読み取れ"
+                           "ませんでした。\nその処理が終わってから、もう一度お試しください。")
+                .arg(file),
+            ReportError::Kind::Busy);
+    }
+    throw ReportError(QStringLiteral("データベースを読み取れません。\n%1")
+                          .arg(DatabaseError(file, cause).message()));
+}
+
+QSqlQuery ReportDatabase::run(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        m_hooks->done();
+        fail(engineText(query.lastError()));
+    }
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    const bool ok = query.exec();
+    m_hooks->done();
+    if (!ok)
+        fail(engineText(query.lastError()));
+    return query;
+}
+
+bool ReportDatabase::next(QSqlQuery &query)
+{
+    if (query.next())
+        return true;
+    m_hooks->done();
+    if (query.lastError().isValid())
+        fail(engineText(query.lastError()));
+    return false;
+}
+
+QString ReportDatabase::orderTerm(const QString &quotedColumn, bool natural) const
+{
+    if (natural && m_natural)
+        return quotedColumn + QStringLiteral(" COLLATE ") + QLatin1String(NaturalOrder::Collation);
+    return quotedColumn;
+}
