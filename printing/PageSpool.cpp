@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <cerrno>
+
 PageSpool::PageSpool()
     : m_file(QDir::tempPath() + QStringLiteral("/kivora-pages-XXXXXX")), m_offsets{0}
 {
@@ -15,11 +17,14 @@ PageSpool::PageSpool()
 void PageSpool::append(const QByteArray &page)
 {
     if (m_onDisk) {
-        if (!m_file.seek(m_offsets.last()) || m_file.write(page) != page.size())
+        if (!m_file.seek(m_offsets.last()) || m_file.write(page) != page.size() ||
+            !m_file.flush()) {
+            const int error = errno;
             throw ReportError(
                 QStringLiteral("帳票の作業用ファイル %1 に書き込めません。ディスクの空きを確かめて"
                                "ください。\n詳細: %2")
-                    .arg(QDir::toNativeSeparators(m_file.fileName()), m_file.errorString()));
+                    .arg(QDir::toNativeSeparators(m_file.fileName()), qt_error_string(error)));
+        }
     } else {
         m_memory.append(page);
     }

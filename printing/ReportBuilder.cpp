@@ -384,8 +384,15 @@ private:
             const ReportLayout::Column &column = m_layout.columns[c];
             layoutWidths.append(column.width);
             double need = m_setter.need(column.heading, true);
-            for (const Record &record : sample)
+            double sum = 0;
+            for (const Record &record : sample) {
                 need = std::max(need, m_setter.need(record.cells[c], false));
+                sum += std::abs(record.sums[c]);
+            }
+            // Subtotals and totals are set in bold and grow with the book: room for a thousand
+            // times what the first page adds up to.
+            if (column.sum)
+                need = std::max(need, m_setter.need(ReportFormat::amount(sum * 1000, true), true));
             content.append(std::max(need, 4.0));
         }
         const QVector<double> widths = ReportBuilder::shareWidths(
@@ -454,7 +461,8 @@ private:
 
     Line partialLine(const QVector<double> &sums, qint64 count) const
     {
-        Line line = sumLine(LineKind::Subtotal, sums, m_layout.partial->format);
+        // No rule above it: it belongs to the subtotal or total it follows.
+        Line line = sumLine(LineKind::Summary, sums, m_layout.partial->format);
         line.cells[0] = QString(m_layout.partial->label)
                             .replace(QStringLiteral("{count}"), ReportFormat::count(count));
         return line;

@@ -125,13 +125,14 @@ QByteArray ReportDocument::encode(const Page &page)
         for (const QString &cell : line.cells)
             out << cell.toUtf8();
     }
-    return data;
+    // Lines of a report repeat much of their text: packed, a page takes a fraction of the disk.
+    return qCompress(data, 1);
 }
 
-ReportDocument::Page ReportDocument::decode(const QByteArray &data)
+ReportDocument::Page ReportDocument::decode(const QByteArray &packed)
 {
     Page page;
-    QDataStream in(data);
+    QDataStream in(qUncompress(packed));
     qint32 band = 0;
     quint32 count = 0;
     in >> band >> count;

@@ -112,7 +112,7 @@ public:
 
 private:
     static QByteArray encode(const Page &page);
-    static Page decode(const QByteArray &data);
+    static Page decode(const QByteArray &packed);
 
     mutable QMutex m_mutex;
     QVector<QVector<Column>> m_bands;

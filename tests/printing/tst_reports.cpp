@@ -25,6 +25,8 @@ private slots:
     void catalogue();
     void layouts_data();
     void layouts();
+    void orderAndTotals_data();
+    void orderAndTotals();
     void pagesRepeatHeadings();
     void wideCrossTableContinues();
     void errors_data();
@@ -276,6 +278,149 @@ void tst_Reports::layouts()
     QVERIFY2(!text.isEmpty(), "no text in the PDF");
     for (const QString &expected : present)
         QVERIFY2(text.contains(expected), qPrintable(expected + u'\n' + text));
+    for (const QString &unexpected : absent)
+        QVERIFY2(!text.contains(unexpected), qPrintable(unexpected + u'\n' + text));
+}
+
+void tst_Reports::orderAndTotals_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("keiri");
+    QTest::addColumn<QStringList>("sql");     // run on the fixture first
+    QTest::addColumn<QStringList>("ordered"); // texts found in this order
+    QTest::addColumn<QStringList>("lines");   // "a|b": a and b on one printed line
+    QTest::addColumn<QStringList>("absent");
+
+    const QString note = QStringLiteral(
+        "INSERT INTO SiteTbl (TNo, TFDate, TKDate, TBank, TTo, TKingaku, Tkubun, TYoto, TCond,"
+        " TRemarks, TKeiri) VALUES ('%1', '2001-09-01', '%2', '%3', '%4', 100000, '1', '1', '1', "
+        "'', '%5')");
+    QTest::newRow("2 banks by code, numbers in numeric order")
+        << 2 << ""
+        << ""
+        << QStringList{"INSERT INTO kbn6 (KbnCode, KbnName, KbnZan) VALUES ('10', '第10銀行 本店', "
+                       "0)",
+                       "INSERT INTO kbn6 (KbnCode, KbnName, KbnZan) VALUES ('9', '第9銀行 本店', "
+                       "0)"}
+        << QStringList{"みなと銀行 本店", "東都信用金庫 蒲田支店", "第9銀行 本店", "第10銀行 本店"}
+        << QStringList{"第10銀行 本店|10"} << QStringList{};
+    QTest::newRow("8 notes by number")
+        << 8 << ""
+        << ""
+        << QStringList{note.arg("A10", "2001-12-01", "1", "1001", "1"),
+                       note.arg("A9", "2001-12-01", "1", "1001", "1")}
+        << QStringList{"A001", "A005", "A9", "A10"} << QStringList{"合計 7件|3,360,000"}
+        << QStringList{};
+    QTest::newRow("11 banks by name in natural order")
+        << 11 << "2001/10/24"
+        << ""
+        << QStringList{"UPDATE kbn6 SET KbnName = '第10銀行' WHERE KbnCode = '1'",
+                       "UPDATE kbn6 SET KbnName = '第2銀行' WHERE KbnCode = '2'",
+                       "INSERT INTO kbn6 (KbnCode, KbnName, KbnZan) VALUES ('3', '第1銀行', 0)",
+                       note.arg("B1", "2001-10-24", "3", "1001", "1")}
+        << QStringList{"支払銀行 第1銀行", "支払銀行 第2銀行", "支払銀行 第10銀行", "合計（3件）"}
+        << QStringList{"合計（3件）|1,850,000"} << QStringList{};
+    QTest::newRow("12 payees by name in natural order")
+        << 12 << "2001/10/24"
+        << "3"
+        << QStringList{"UPDATE SireCliant SET ClName = '取引先10' WHERE ClCode = '1001'",
+                       "UPDATE SireCliant SET ClName = '取引先9' WHERE ClCode = '1002'",
+                       note.arg("B1", "2001-12-01", "1", "1001", "3")}
+        << QStringList{"取引先9", "取引先10", "合計"} << QStringList{"取引先10|100,000"}
+        << QStringList{};
+    // Each month's subtotal and the grand total, with the open notes on a line of their own.
+    QTest::newRow("10 open notes under every subtotal")
+        << 10 << ""
+        << "" << QStringList{}
+        << QStringList{"2001年9月 計（1件）", "うち未決済（0件）",    "2001年10月 計（2件）",
+                       "うち未決済（1件）",   "2001年11月 計（2件）", "うち未決済（2件）",
+                       "総合計（5件）",       "うち未決済（3件）"}
+        << QStringList{"2001年9月 計（1件）|80,000", "2001年10月 計（2件）|1,750,000",
+                       "うち未決済（1件）|250,000",  "うち未決済（2件）|1,330,000",
+                       "総合計（5件）|3,160,000",    "うち未決済（3件）|1,580,000"}
+        << QStringList{};
+    QTest::newRow("10 counts with thousands separators")
+        << 10 << ""
+        << ""
+        << QStringList{"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                       "1200)"
+                       " INSERT INTO SiteTbl (TNo, TFDate, TKDate, TBank, TTo, TKingaku, Tkubun,"
+                       " TYoto, TCond, TRemarks, TKeiri) SELECT 'N' || i, '2001-12-01',"
+                       " '2002-01-15', '1', '1001', 1000, '1', '1', '1', '', '1' FROM n"}
+        << QStringList{"2002年1月 計（1,200件）", "総合計（1,205件）", "うち未決済（1,203件）"}
+        << QStringList{"2002年1月 計（1,200件）|1,200,000", "総合計（1,205件）|4,360,000",
+                       "うち未決済（1,203件）|2,780,000"}
+        << QStringList{};
+    QTest::newRow("9 explorer without rows totals 0")
+        << 9 << ""
+        << "" << QStringList{"DELETE FROM TMPTbl"}
+        << QStringList{"該当するデータはありません。", "金額計"} << QStringList{"金額計|0"}
+        << QStringList{};
+    // Columns share the paper by what they hold: a long name takes the room others leave.
+    QTest::newRow("1 long name in full")
+        << 1 << ""
+        << ""
+        << QStringList{"UPDATE SireCliant SET ClName = '株式会社 北辰鋼材 東日本営業本部 "
+                       "第二製造部 資材調達課' WHERE ClCode = '1001'"}
+        << QStringList{"1001", "1002"}
+        << QStringList{"1001|株式会社 北辰鋼材 東日本営業本部 第二製造部 資材調達課|山岸 隆"}
+        << QStringList{"…"};
+    // Longer than any column may be: it takes a second line, still whole.
+    QTest::newRow("1 name longer than a column wraps")
+        << 1 << ""
+        << ""
+        << QStringList{"UPDATE SireCliant SET ClName = '株式会社北辰鋼材東日本営業本部第二製造部"
+                       "資材調達課東京第一倉庫管理係北関東出張所駐在員事務所兼物流センター内"
+                       "受付窓口担当者様宛' WHERE ClCode = '1001'"}
+        << QStringList{"株式会社北辰鋼材", "受付窓口担当者様宛"} << QStringList{}
+        << QStringList{"…"};
+}
+
+void tst_Reports::orderAndTotals()
+{
+    QFETCH(int, number);
+    QFETCH(QString, date);
+    QFETCH(QString, keiri);
+    QFETCH(QStringList, sql);
+    QFETCH(QStringList, ordered);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, absent);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    PrintingFixture fixture;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("s"));
+        db.setDatabaseName(fixture.dirPath() + QStringLiteral("dbKivora.mdb"));
+        QVERIFY(db.open());
+        for (const QString &statement : sql) {
+            QSqlQuery query(db);
+            QVERIFY2(query.exec(statement), qPrintable(statement));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("s"));
+    const auto document =
+        ReportCatalogue::build(number, fixture.programDir(), fixture.dirPath(), date, keiri);
+    const QString pdf = fixture.path(QStringLiteral("report.pdf"));
+    PdfFile::write(*document, pdf);
+    const QString text = pdfText(pdf);
+    QVERIFY2(!text.isEmpty(), "no text in the PDF");
+    qsizetype at = 0;
+    for (const QString &expected : ordered) {
+        const qsizetype found = text.indexOf(expected, at);
+        QVERIFY2(found >= 0, qPrintable(expected + QStringLiteral(" (in order)\n") + text));
+        at = found + expected.size();
+    }
+    const QStringList printed = text.split(u'\n');
+    for (const QString &pair : lines) {
+        const QStringList parts = pair.split(u'|');
+        const bool together = std::any_of(printed.begin(), printed.end(), [&](const QString &l) {
+            return std::all_of(parts.begin(), parts.end(),
+                               [&](const QString &p) { return l.contains(p); });
+        });
+        QVERIFY2(together, qPrintable(pair + QStringLiteral(" (on one line)\n") + text));
+    }
     for (const QString &unexpected : absent)
         QVERIFY2(!text.contains(unexpected), qPrintable(unexpected + u'\n' + text));
 }
