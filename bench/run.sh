@@ -14,12 +14,18 @@ python3 - "$out" <<'PY'
 import json, sys
 data = json.load(open(sys.argv[1]))
 med = {}
+counters = {}
 for b in data["benchmarks"]:
-    if b.get("aggregate_name") != "median":
+    name = b["run_name"].split("/iterations")[0].split("/manual_time")[0]
+    if b.get("aggregate_name") not in ("median", None):
         continue
-    name = b["run_name"].split("/iterations")[0]
-    med[name] = (b["real_time"], b["time_unit"])
-# Pairs: BM_X/arg beside the baseline named in PAIRS (or BM_Raw_* in the same order).
+    if b.get("run_type") == "aggregate" or name not in med:
+        med[name] = (b["real_time"], b["time_unit"])
+    for k in ("peak_rss_MB", "pages"):
+        if k in b:
+            counters.setdefault(name, {})[k] = b[k]
+# Each operation beside its baseline: BM_X/arg against the baseline named here, at the same
+# argument unless one is given.
 pairs = {
     "BM_KivoraBangoCheck": "BM_Raw_BangoCheck", "BM_SearchRs": "BM_Raw_Search",
     "BM_SaveRs": "BM_Raw_Save", "BM_EditRs": "BM_Raw_Edit", "BM_DeleteRs": "BM_Raw_Delete",
@@ -33,6 +39,7 @@ pairs = {
     "BM_ScreenCorrect": "BM_RecordsCorrect", "BM_ScreenDelete": "BM_RecordsDelete",
     "BM_StartupToMenu": "BM_Raw_StartupUpdate",
     "BM_StartupToMenuLaterInDay": "BM_Raw_StartupUpdate",
+    "BM_FirstPage": "BM_OnePage/1000",
 }
 print(f"{'operation':34} {'time':>12} {'baseline':>12} {'ratio':>7}")
 def key(n):
@@ -40,13 +47,30 @@ def key(n):
     return (op, int(arg) if arg.isdigit() else 0)
 for name, (t, unit) in sorted(med.items(), key=lambda kv: key(kv[0])):
     op, _, arg = name.partition("/")
+    extra = "".join(f"  {k}={v:.1f}" for k, v in counters.get(name, {}).items())
     base = pairs.get(op)
     if base is None:
         if not op.startswith(("BM_Raw_", "BM_Records")):
-            print(f"{name:34} {t:10.1f}{unit:>2}")
+            print(f"{name:34} {t:10.1f}{unit:>2}{extra}")
         continue
-    b = med.get(f"{base}/{arg}")
+    b = med.get(base if "/" in base else f"{base}/{arg}")
     if b:
-        print(f"{name:34} {t:10.1f}{unit:>2} {b[0]:10.1f}{b[1]:>2} {t / b[0]:7.2f}")
+        print(f"{name:34} {t:10.1f}{unit:>2} {b[0]:10.1f}{b[1]:>2} {t / b[0]:7.2f}{extra}")
+# Growth from the smaller to the larger size of one operation (10x notes: linear near 10,
+# flat near 1).
+sizes = {}
+for name, (t, _) in med.items():
+    op, _, arg = name.partition("/")
+    if arg.isdigit():
+        sizes.setdefault(op, []).append((int(arg), t, counters.get(name, {}).get("peak_rss_MB")))
+for op, runs in sorted(sizes.items()):
+    if len(runs) < 2 or op.startswith("BM_Raw_"):
+        continue
+    runs.sort()
+    (n0, t0, m0), (n1, t1, m1) = runs[0], runs[-1]
+    line = f"{op:26} {n1}/{n0}: time x{t1 / t0:.2f}"
+    if m0 and m1:
+        line += f", peak memory x{m1 / m0:.2f}"
+    print(line)
 PY
 rm -f "$out"
