@@ -34,6 +34,9 @@ private slots:
 
 private:
     QString pdfText(const QString &pdf, int page = 0);
+    // The report printed to PDF from the fixture, and the PDF's text.
+    QString printed(const PrintingFixture &fixture, int number, const QString &date,
+                    const QString &keiri);
 };
 
 QString tst_Reports::pdfText(const QString &pdf, int page)
@@ -48,6 +51,16 @@ QString tst_Reports::pdfText(const QString &pdf, int page)
     if (!process.waitForFinished(60000) || process.exitCode() != 0)
         return QString();
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString tst_Reports::printed(const PrintingFixture &fixture, int number, const QString &date,
+                             const QString &keiri)
+{
+    const auto document =
+        ReportCatalogue::build(number, fixture.programDir(), fixture.dirPath(), date, keiri);
+    const QString pdf = fixture.path(QStringLiteral("report.pdf"));
+    PdfFile::write(*document, pdf);
+    return pdfText(pdf);
 }
 
 void tst_Reports::catalogue_data()
@@ -270,11 +283,7 @@ void tst_Reports::layouts()
         QSKIP("pdftotext (poppler-utils) is not installed");
 
     PrintingFixture fixture;
-    const auto document =
-        ReportCatalogue::build(number, fixture.programDir(), fixture.dirPath(), date, keiri);
-    const QString pdf = fixture.path(QStringLiteral("report.pdf"));
-    PdfFile::write(*document, pdf);
-    const QString text = pdfText(pdf);
+    const QString text = printed(fixture, number, date, keiri);
     QVERIFY2(!text.isEmpty(), "no text in the PDF");
     for (const QString &expected : present)
         QVERIFY2(text.contains(expected), qPrintable(expected + u'\n' + text));
@@ -400,11 +409,7 @@ void tst_Reports::orderAndTotals()
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("s"));
-    const auto document =
-        ReportCatalogue::build(number, fixture.programDir(), fixture.dirPath(), date, keiri);
-    const QString pdf = fixture.path(QStringLiteral("report.pdf"));
-    PdfFile::write(*document, pdf);
-    const QString text = pdfText(pdf);
+    const QString text = printed(fixture, number, date, keiri);
     QVERIFY2(!text.isEmpty(), "no text in the PDF");
     qsizetype at = 0;
     for (const QString &expected : ordered) {

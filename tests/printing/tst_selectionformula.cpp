@@ -17,9 +17,8 @@ private slots:
     void parse();
     void rejects_data();
     void rejects();
+    void selectsOnSqlite_data();
     void selectsOnSqlite();
-    void largeFormulasOnSqlite_data();
-    void largeFormulasOnSqlite();
 };
 
 namespace {
@@ -172,37 +171,6 @@ void tst_SelectionFormula::rejects()
     }
 }
 
-// The condition runs as written: the quote inside the text selects the one row holding it.
-void tst_SelectionFormula::selectsOnSqlite()
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("f"));
-    db.setDatabaseName(QStringLiteral(":memory:"));
-    QVERIFY(db.open());
-    {
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE QRYKesai (TNo TEXT, ClName TEXT, TKingaku REAL,"
-                                      " Ginko TEXT, KbnName TEXT, TKDate TEXT)")));
-        QVERIFY(q.exec(QStringLiteral(
-            "INSERT INTO QRYKesai VALUES ('A1', 'O''Brien', 100, 'x', '決済済み', '2001-10-24'),"
-            " ('A2', 'Other', 200, 'x', '未決済', '2001-10-24'),"
-            " ('A3', 'O''Brien', 300, 'x', '未決済', '2001-10-25')")));
-        const SelectionFormula condition = SelectionFormula::parse(
-            QStringLiteral("{ClName} = 'O''Brien' AND NOT ({TKDate} > #2001/10/24#) OR "
-                           "{TKingaku} = 200"),
-            Source, Columns);
-        QVERIFY(q.prepare(QStringLiteral("SELECT TNo FROM QRYKesai WHERE ") + condition.sql() +
-                          QStringLiteral(" ORDER BY TNo")));
-        for (const QVariant &v : condition.values())
-            q.addBindValue(v);
-        QVERIFY(q.exec());
-        QStringList found;
-        while (q.next())
-            found.append(q.value(0).toString());
-        QCOMPARE(found, QStringList({"A1", "A2"}));
-    }
-    db.close();
-}
-
 namespace {
 
 QString repeated(int count, const QString &term, const QString &op)
@@ -233,10 +201,15 @@ QString negated(int levels)
 
 } // namespace
 
-void tst_SelectionFormula::largeFormulasOnSqlite_data()
+// The condition runs as written on the database, however large it is.
+void tst_SelectionFormula::selectsOnSqlite_data()
 {
     QTest::addColumn<QString>("formula");
     QTest::addColumn<QStringList>("found");
+    // The quote inside the text selects the rows holding it.
+    QTest::newRow("quote, NOT and OR")
+        << "{ClName} = 'O''Brien' AND NOT ({TKDate} > #2001/10/24#) OR {TKingaku} = 200"
+        << QStringList{"A1", "A2"};
     // A run of NOTs keeps only its parity, whatever its length.
     QTest::newRow("46 NOTs") << QString(QStringLiteral("NOT ")).repeated(46) + "({TNo} = 'A1')"
                              << QStringList{"A1"};
@@ -272,7 +245,7 @@ void tst_SelectionFormula::largeFormulasOnSqlite_data()
     }
 }
 
-void tst_SelectionFormula::largeFormulasOnSqlite()
+void tst_SelectionFormula::selectsOnSqlite()
 {
     QFETCH(QString, formula);
     QFETCH(QStringList, found);
@@ -283,9 +256,10 @@ void tst_SelectionFormula::largeFormulasOnSqlite()
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("CREATE TABLE QRYKesai (TNo TEXT, ClName TEXT, TKingaku REAL,"
                                       " Ginko TEXT, KbnName TEXT, TKDate TEXT)")));
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO QRYKesai VALUES"
-                                      " ('A1', '', 100, '', '', ''), ('A2', '', 200, '', '', ''),"
-                                      " ('A3', '', 300, '', '', '')")));
+        QVERIFY(q.exec(QStringLiteral(
+            "INSERT INTO QRYKesai VALUES ('A1', 'O''Brien', 100, 'x', '決済済み', '2001-10-24'),"
+            " ('A2', 'Other', 200, 'x', '未決済', '2001-10-24'),"
+            " ('A3', 'O''Brien', 300, 'x', '未決済', '2001-10-25')")));
         const SelectionFormula condition = SelectionFormula::parse(formula, Source, Columns);
         QVERIFY(q.prepare(QStringLiteral("SELECT TNo FROM QRYKesai WHERE ") + condition.sql() +
                           QStringLiteral(" ORDER BY TNo")));
