@@ -12,16 +12,20 @@
 
 namespace BenchBooks {
 
+QString root()
+{
+    const QString fallback = QDir(QStringLiteral("/dev/shm")).exists()
+                                 ? QStringLiteral("/dev/shm/kivora-bench")
+                                 : QDir::tempPath() + QStringLiteral("/kivora-bench");
+    return qEnvironmentVariable("KIVORA_BENCH_DIR", fallback);
+}
+
 QString book(const QString &name, qint64 n, const QDate &today)
 {
     static std::map<std::pair<QString, qint64>, QString> made;
     if (auto it = made.find({name, n}); it != made.end())
         return it->second;
-    const QString fallback = QDir(QStringLiteral("/dev/shm")).exists()
-                                 ? QStringLiteral("/dev/shm/kivora-bench")
-                                 : QDir::tempPath() + QStringLiteral("/kivora-bench");
-    const QString root = qEnvironmentVariable("KIVORA_BENCH_DIR", fallback);
-    const QString dir = QStringLiteral("%1/%2-%3/").arg(root, name).arg(n);
+    const QString dir = QStringLiteral("%1/%2-%3/").arg(root(), name).arg(n);
     QDir().mkpath(dir);
     bool usable = false;
     if (QFile::exists(Connection::databaseFileName(dir))) {

@@ -11,6 +11,9 @@ class KivoraClass;
 // baseline.
 namespace BenchBooks {
 
+// The folder the books (and other files of the benchmarks) lie in.
+QString root();
+
 // The folder (with its trailing separator) of a book of n notes; name tells books apart.
 QString book(const QString &name, qint64 n, const QDate &today);
 

@@ -50,10 +50,11 @@ QString programDir()
                                 QCoreApplication::applicationDirPath() + "/../program");
 }
 
+// Beside the books, where a disk's sync does not drown what the drawing costs.
 QString pdfFile()
 {
-    static QTemporaryDir dir;
-    return dir.filePath(QStringLiteral("bench.pdf"));
+    QDir().mkpath(BenchBooks::root());
+    return BenchBooks::root() + QStringLiteral("/bench.pdf");
 }
 
 // A page as the preview draws it: on a screen-sized image at 100 %.

@@ -3,9 +3,14 @@
 #include "ReportError.h"
 #include "TextFit.h"
 
+#include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
+
+#include <map>
+#include <optional>
 
 namespace {
 
@@ -46,16 +51,13 @@ public:
         double y = margin;
 
         m_painter.setPen(Qt::black);
-        m_painter.setFont(m_title);
-        m_painter.drawText(rect(margin, y, right - margin, 10), Qt::AlignHCenter | Qt::AlignVCenter,
-                           m_document.title);
+        setLine(margin, y, right - margin, 10, m_document.title, Align::Center, m_title, 1);
         y += 11;
-        m_painter.setFont(m_plain);
-        m_painter.drawText(rect(headerLeft, y, headerWidth, 6), Qt::AlignLeft | Qt::AlignVCenter,
-                           m_document.subtitle);
-        m_painter.drawText(rect(headerLeft, y, headerWidth, 6), Qt::AlignRight | Qt::AlignVCenter,
-                           QStringLiteral("印刷日 %1")
-                               .arg(m_document.printDate.toString(QStringLiteral("yyyy/MM/dd"))));
+        setLine(headerLeft, y, headerWidth, 6, m_document.subtitle, Align::Left, m_plain, 1);
+        setLine(headerLeft, y, headerWidth, 6,
+                QStringLiteral("印刷日 %1")
+                    .arg(m_document.printDate.toString(QStringLiteral("yyyy/MM/dd"))),
+                Align::Right, m_plain, 1);
         y = ReportDocument::Margin + ReportDocument::HeaderHeight;
 
         // Column headings, repeated on every page.
@@ -93,13 +95,11 @@ public:
         m_painter.drawLine(point(left, y), point(left + width, y));
 
         m_painter.setPen(Qt::black);
-        m_painter.setFont(m_plain);
         const double foot = m_document.pageHeight() - ReportDocument::Margin - 6;
         const QString number =
             pageCount > 0 ? QStringLiteral("%1 / %2 ページ").arg(pageIndex + 1).arg(pageCount)
                           : QStringLiteral("%1 ページ").arg(pageIndex + 1);
-        m_painter.drawText(rect(margin, foot, right - margin, 6),
-                           Qt::AlignHCenter | Qt::AlignVCenter, number);
+        setLine(margin, foot, right - margin, 6, number, Align::Center, m_plain, 1);
     }
 
 private:
@@ -117,22 +117,65 @@ private:
             return;
         const double room = width - 2 * ReportDocument::Padding;
         const TextFit::Result fit = fitter.fit(text, room, wrap && lines > 1);
-        QFont shown = font;
-        if (fit.scale < 1)
-            shown.setPointSizeF(font.pointSizeF() * fit.scale);
-        m_painter.setFont(shown);
-        const Qt::Alignment horizontal = align == Align::Right    ? Qt::AlignRight
-                                         : align == Align::Center ? Qt::AlignHCenter
-                                                                  : Qt::AlignLeft;
-        const int flags = int(horizontal | Qt::AlignVCenter) | Qt::TextSingleLine;
         const double left = x + ReportDocument::Padding;
         if (fit.lines() == 1) {
-            m_painter.drawText(rect(left, y, room, height), flags, fit.first);
+            setLine(left, y, room, height, fit.first, align, font, fit.scale);
         } else {
-            m_painter.drawText(rect(left, y, room, height / 2), flags, fit.first);
-            m_painter.drawText(rect(left, y + height / 2, room, height / 2), flags, fit.second);
+            setLine(left, y, room, height / 2, fit.first, align, font, fit.scale);
+            setLine(left, y + height / 2, room, height / 2, fit.second, align, font, fit.scale);
         }
     }
+
+    // One line of text, vertically centred in its box. Drawn at a point, placed by its own
+    // width: much cheaper on a PDF than laying it out in a rectangle.
+    void setLine(double x, double y, double room, double height, const QString &text, Align align,
+                 const QFont &font, double scale)
+    {
+        if (text.isEmpty())
+            return;
+        // Each face and size keeps its metrics and the widths it has measured; shrunk texts
+        // bring sizes of their own, so the collection is started afresh now and then.
+        if (m_faces.size() > 64) {
+            m_faces.clear();
+            m_current = nullptr;
+        }
+        auto [state, added] = m_faces.try_emplace({&font, scale});
+        Face &face = state->second;
+        if (added) {
+            face.font = font;
+            if (scale < 1)
+                face.font.setPointSizeF(font.pointSizeF() * scale);
+            face.metrics.emplace(face.font, m_painter.device());
+        }
+        if (&face != m_current) {
+            m_painter.setFont(face.font);
+            m_current = &face;
+        }
+        double left = x * m_scale;
+        if (align != Align::Left) {
+            auto cached = face.widths.constFind(text);
+            if (cached == face.widths.constEnd()) {
+                if (face.widths.size() > 4096)
+                    face.widths.clear();
+                cached = face.widths.insert(text, face.metrics->horizontalAdvance(text));
+            }
+            const double free = room * m_scale - *cached;
+            left += align == Align::Right ? free : free / 2;
+        }
+        const QFontMetricsF &metrics = *face.metrics;
+        const double baseline =
+            (y + height / 2) * m_scale + (metrics.ascent() - metrics.descent()) / 2;
+        m_painter.drawText(QPointF(left, baseline), text);
+    }
+
+    struct Face
+    {
+        QFont font;
+        std::optional<QFontMetricsF> metrics;
+        QHash<QString, double> widths;
+    };
+    std::map<std::pair<const QFont *, double>, Face> m_faces;
+    const Face *m_current = nullptr; // the face last set on the painter
 
     const ReportDocument &m_document;
     QPainter &m_painter;
