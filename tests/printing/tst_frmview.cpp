@@ -5,9 +5,11 @@
 #include "CompanyData.h"
 #include "Connection.h"
 #include "FrmView.h"
+#include "OutputJob.h"
 #include "PrintingFixture.h"
 #include "ProgramValues.h"
 #include "ReportDocument.h"
+#include "ReportRenderer.h"
 #include "ReportTask.h"
 #include "ReportView.h"
 #include "ScreenRegistry.h"
@@ -19,10 +21,13 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -51,6 +56,8 @@ private slots:
     void pdfRefusedOrFailing();
     void cancelledPdfLeavesEarlierFile();
     void lockedBookIsWaitedFor();
+    void printingAskedByKey();
+    void printerGetsTheChosenPages();
     void viewerFillsWindow();
     void readsTheCurrentDatabaseFolder();
 
@@ -450,6 +457,58 @@ void tst_FrmView::lockedBookIsWaitedFor()
     QVERIFY(view->document()->plainText().contains(QStringLiteral("みなと銀行 本店")));
     other = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+}
+
+// 印刷 by its key opens the print dialog; cancelling it prints nothing.
+void tst_FrmView::printingAskedByKey()
+{
+    FrmView *view = open(QStringLiteral("2"));
+    QVERIFY(view);
+    QTRY_VERIFY(view->isComplete());
+    QVERIFY(QTest::qWaitForWindowActive(view));
+    QString title;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+            title = dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    answer.start(50);
+    QTest::keyClick(view, Qt::Key_P, Qt::AltModifier);
+    answer.stop();
+    QCOMPARE(title, QStringLiteral("印刷"));
+    QVERIFY(view->findChild<QLabel *>(QStringLiteral("lblStatus"))->text().startsWith(u"全 "));
+}
+
+// What the print dialog hands on: pages 2 to 3 of the book go to the printer, drawn on the
+// printing thread, each with its number of the whole.
+void tst_FrmView::printerGetsTheChosenPages()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    m_fixture->addNotes(200);
+    FrmView *view = open(QStringLiteral("10"));
+    QVERIFY(view);
+    QTRY_VERIFY(view->isComplete());
+    const auto document = view->document();
+    const int pages = document->pageCount();
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    const QString out = m_fixture->path(QStringLiteral("printed.pdf"));
+    printer->setOutputFileName(out);
+    printer->setFullPage(true);
+    ReportRenderer::preparePage(*document, printer.get());
+    OutputJob job(document, printer, 2, 3);
+    QSignalSpy done(&job, &OutputJob::finished);
+    job.start();
+    QVERIFY(done.wait(60000));
+    QCOMPARE(done.at(0).at(0).toBool(), true);
+    const QString text = pdfText(out);
+    QVERIFY(text.contains(QStringLiteral("2 / %1 ページ").arg(pages)));
+    QVERIFY(text.contains(QStringLiteral("3 / %1 ページ").arg(pages)));
+    QVERIFY(!text.contains(QStringLiteral("1 / %1 ページ").arg(pages)));
+    QVERIFY(!text.contains(QStringLiteral("4 / %1 ページ").arg(pages)));
 }
 
 void tst_FrmView::viewerFillsWindow()
