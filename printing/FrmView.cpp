@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
@@ -265,27 +266,31 @@ bool FrmView::RunOutput(const QString &title, const std::function<OutputJob *()>
     const std::shared_ptr<const ReportDocument> report = document();
     if (!report)
         return false;
-    QProgressDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("dlgProgress"));
-    dialog.setWindowTitle(title);
-    dialog.setCancelButtonText(QStringLiteral("キャンセル"));
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setMinimumDuration(0);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    dialog.setMinimumWidth(360);
-    dialog.setRange(0, 0);
+    // The window may be unloaded while the dialog waits (the program ends): nothing of it is
+    // touched after that.
+    const QPointer<FrmView> self(this);
+    const QPointer<QProgressDialog> dialog = new QProgressDialog(this);
+    dialog->setObjectName(QStringLiteral("dlgProgress"));
+    dialog->setWindowTitle(title);
+    dialog->setCancelButtonText(QStringLiteral("キャンセル"));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setMinimumDuration(0);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setMinimumWidth(360);
+    dialog->setRange(0, 0);
 
     QEventLoop loop;
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     std::unique_ptr<OutputJob> job;
     bool ok = false;
     QString error;
     auto begin = [&] {
         job.reset(makeJob());
-        connect(job.get(), &OutputJob::progress, &dialog, [&dialog, &title](int done, int total) {
-            dialog.setMaximum(total);
-            dialog.setValue(done);
-            dialog.setLabelText(
+        connect(job.get(), &OutputJob::progress, dialog, [dialog, &title](int done, int total) {
+            dialog->setMaximum(total);
+            dialog->setValue(done);
+            dialog->setLabelText(
                 QStringLiteral("%1… %2 / %3 ページ")
                     .arg(title, ReportFormat::count(done), ReportFormat::count(total)));
         });
@@ -294,13 +299,13 @@ bool FrmView::RunOutput(const QString &title, const std::function<OutputJob *()>
             error = message;
             loop.quit();
         });
-        dialog.setRange(0, report->pageCount());
-        dialog.setValue(0);
-        dialog.setLabelText(QStringLiteral("%1… 0 / %2 ページ")
-                                .arg(title, ReportFormat::count(report->pageCount())));
+        dialog->setRange(0, report->pageCount());
+        dialog->setValue(0);
+        dialog->setLabelText(QStringLiteral("%1… 0 / %2 ページ")
+                                 .arg(title, ReportFormat::count(report->pageCount())));
         job->start();
     };
-    connect(&dialog, &QProgressDialog::canceled, &loop, [&] {
+    connect(dialog, &QProgressDialog::canceled, &loop, [&] {
         if (job)
             job->cancel();
         else
@@ -310,21 +315,23 @@ bool FrmView::RunOutput(const QString &title, const std::function<OutputJob *()>
         begin();
     } else {
         // The last pages are still being laid out: wait for them inside the same dialog.
-        dialog.setLabelText(QStringLiteral("帳票を作成しています… %1 ページ")
-                                .arg(ReportFormat::count(report->pageCount())));
-        connect(m_task.get(), &ReportTask::pagesAdded, &dialog, [&dialog](int pages) {
-            dialog.setLabelText(
+        dialog->setLabelText(QStringLiteral("帳票を作成しています… %1 ページ")
+                                 .arg(ReportFormat::count(report->pageCount())));
+        connect(m_task.get(), &ReportTask::pagesAdded, dialog, [dialog](int pages) {
+            dialog->setLabelText(
                 QStringLiteral("帳票を作成しています… %1 ページ").arg(ReportFormat::count(pages)));
         });
-        connect(m_task.get(), &ReportTask::finished, &dialog, begin);
+        connect(m_task.get(), &ReportTask::finished, dialog, begin);
         connect(m_task.get(), &ReportTask::failed, &loop, [&](const QString &message) {
             error = message;
             loop.quit();
         });
     }
-    dialog.show();
+    dialog->show();
     loop.exec();
-    dialog.hide();
+    if (!self)
+        return false;
+    delete dialog;
     if (ok)
         m_status->setText(doneText);
     else if (!error.isEmpty())
@@ -341,10 +348,16 @@ void FrmView::PrintPrs()
     printer->setFullPage(true);
     ReportRenderer::preparePage(*report, printer.get());
     printer->setDocName(report->title);
-    QPrintDialog dialog(printer.get(), this);
-    dialog.setWindowTitle(QStringLiteral("印刷"));
-    dialog.setMinMax(1, isComplete() ? report->pageCount() : 99999);
-    if (dialog.exec() != QDialog::Accepted)
+    // The window may be unloaded while the dialog is open (the program ends).
+    const QPointer<FrmView> self(this);
+    const QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), this);
+    dialog->setWindowTitle(QStringLiteral("印刷"));
+    dialog->setMinMax(1, isComplete() ? report->pageCount() : 99999);
+    const int answer = dialog->exec();
+    if (!self)
+        return;
+    delete dialog;
+    if (answer != QDialog::Accepted)
         return;
     const int first = printer->fromPage() == 0 ? 1 : printer->fromPage();
     const int last = printer->toPage();

@@ -1,68 +1,94 @@
 #include "NaturalOrder.h"
 
+#include <QVarLengthArray>
+
 #include <sqlite3.h>
+
+#include <cstring>
 
 namespace {
 
-bool isDigit(QChar c)
+// The value of the digit at text[i] (ASCII, or full-width: EF BC 90..99 in UTF-8) and its
+// length in bytes; -1 for anything else.
+int digitAt(QByteArrayView text, qsizetype i, qsizetype *length)
 {
-    // ASCII and full-width digits, as a user may type either.
-    return (c >= u'0' && c <= u'9') || (c >= u'\uff10' && c <= u'\uff19');
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= '0' && c <= '9') {
+        *length = 1;
+        return c - '0';
+    }
+    if (c == 0xef && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0xbc) {
+        const auto d = static_cast<unsigned char>(text[i + 2]);
+        if (d >= 0x90 && d <= 0x99) {
+            *length = 3;
+            return d - 0x90;
+        }
+    }
+    return -1;
 }
 
-int digitValue(QChar c)
+// One run of digits from i: its value's digits without leading zeros.
+QVarLengthArray<char, 32> digitRun(QByteArrayView text, qsizetype &i)
 {
-    return c <= u'9' ? c.unicode() - u'0' : c.unicode() - 0xff10;
+    QVarLengthArray<char, 32> digits;
+    qsizetype length = 0;
+    for (int d; i < text.size() && (d = digitAt(text, i, &length)) >= 0; i += length) {
+        if (!digits.isEmpty() || d != 0)
+            digits.append(char('0' + d));
+    }
+    return digits;
 }
 
 int collate(void *, int lengthA, const void *a, int lengthB, const void *b)
 {
-    return NaturalOrder::compare(QStringView(static_cast<const char16_t *>(a), lengthA / 2),
-                                 QStringView(static_cast<const char16_t *>(b), lengthB / 2));
+    return NaturalOrder::compare(QByteArrayView(static_cast<const char *>(a), lengthA),
+                                 QByteArrayView(static_cast<const char *>(b), lengthB));
 }
 
 } // namespace
 
 int NaturalOrder::compare(QStringView a, QStringView b)
 {
+    return compare(QByteArrayView(a.toUtf8()), QByteArrayView(b.toUtf8()));
+}
+
+int NaturalOrder::compare(QByteArrayView a, QByteArrayView b)
+{
+    // UTF-8 compared byte by byte is compared by character code; only digit runs differ.
     qsizetype i = 0;
     qsizetype j = 0;
     while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            // Skip leading zeros, then the longer run is the larger number; equal lengths
-            // compare digit by digit.
-            while (i < a.size() && digitValue(a[i]) == 0 && i + 1 < a.size() && isDigit(a[i + 1]))
-                ++i;
-            while (j < b.size() && digitValue(b[j]) == 0 && j + 1 < b.size() && isDigit(b[j + 1]))
-                ++j;
-            qsizetype endA = i;
-            qsizetype endB = j;
-            while (endA < a.size() && isDigit(a[endA]))
-                ++endA;
-            while (endB < b.size() && isDigit(b[endB]))
-                ++endB;
-            if (endA - i != endB - j)
-                return endA - i < endB - j ? -1 : 1;
-            for (; i < endA; ++i, ++j) {
-                if (digitValue(a[i]) != digitValue(b[j]))
-                    return digitValue(a[i]) < digitValue(b[j]) ? -1 : 1;
-            }
+        qsizetype length = 0;
+        if (digitAt(a, i, &length) >= 0 && digitAt(b, j, &length) >= 0) {
+            // The longer number (without leading zeros) is the larger; equal lengths compare
+            // digit by digit.
+            const auto x = digitRun(a, i);
+            const auto y = digitRun(b, j);
+            if (x.size() != y.size())
+                return x.size() < y.size() ? -1 : 1;
+            const int order = std::memcmp(x.data(), y.data(), size_t(x.size()));
+            if (order != 0)
+                return order < 0 ? -1 : 1;
             continue;
         }
-        if (a[i] != b[j])
-            return a[i] < b[j] ? -1 : 1;
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[j]);
+        if (x != y)
+            return x < y ? -1 : 1;
         ++i;
         ++j;
     }
     if (i < a.size() || j < b.size())
         return i < a.size() ? 1 : -1;
     // Equal as numbers ("03" and "3"): character codes decide, so only equal texts tie.
-    const int plain = a.compare(b);
-    return plain < 0 ? -1 : plain > 0 ? 1 : 0;
+    const int plain = std::memcmp(a.data(), b.data(), size_t(std::min(a.size(), b.size())));
+    if (plain != 0)
+        return plain < 0 ? -1 : 1;
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 bool NaturalOrder::install(sqlite3 *database)
 {
-    return database && sqlite3_create_collation(database, Collation, SQLITE_UTF16, nullptr,
+    return database && sqlite3_create_collation(database, Collation, SQLITE_UTF8, nullptr,
                                                 collate) == SQLITE_OK;
 }

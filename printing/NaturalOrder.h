@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QStringView>
 
 struct sqlite3;
@@ -15,6 +16,8 @@ public:
 
     // Negative, zero or positive as a sorts before, with or after b; zero only for equal texts.
     static int compare(QStringView a, QStringView b);
+    // The same on UTF-8 texts, as the database hands them over.
+    static int compare(QByteArrayView a, QByteArrayView b);
 
     // Makes the collation known to an open SQLite connection; false when it cannot.
     static bool install(sqlite3 *database);

@@ -14,9 +14,22 @@
 #include <QTextStream>
 
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace {
+
+bool stderrIsTerminal()
+{
+#ifdef Q_OS_WIN
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+}
 
 int usage(QTextStream &err)
 {
@@ -39,7 +52,7 @@ int ReportCommand::run(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
     QStringList args = app.arguments().mid(1);
-    bool progress = isatty(fileno(stderr)) != 0;
+    bool progress = stderrIsTerminal();
     if (args.removeAll(QStringLiteral("--progress")) > 0)
         progress = true;
     if (args.size() < 2 || args.at(0) != QLatin1String("report"))
