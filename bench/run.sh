@@ -64,9 +64,10 @@ for name, (t, _) in med.items():
     if arg.isdigit():
         sizes.setdefault(op, []).append((int(arg), t, counters.get(name, {}).get("peak_rss_MB")))
 for op, runs in sorted(sizes.items()):
-    if len(runs) < 2 or op.startswith("BM_Raw_"):
-        continue
     runs.sort()
+    # Only book sizes (10x apart or more), not other kinds of argument.
+    if len(runs) < 2 or op.startswith("BM_Raw_") or runs[-1][0] < 10 * max(runs[0][0], 1):
+        continue
     (n0, t0, m0), (n1, t1, m1) = runs[0], runs[-1]
     line = f"{op:26} {n1}/{n0}: time x{t1 / t0:.2f}"
     if m0 and m1:
