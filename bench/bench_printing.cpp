@@ -69,16 +69,20 @@ void drawOnScreen(const ReportDocument &document, int index, int pageCount)
 }
 
 // From nothing to the first page on the screen: the layout file, the database, the query, the
-// first page laid out and drawn. The rest of the book is not waited for.
+// first page laid out and drawn. The rest of the book is not waited for (the work is stopped
+// there, and its winding up is not counted).
 void BM_FirstPage(benchmark::State &state)
 {
     const QString dir = book(state.range(0));
     for (auto _ : state) {
         ReportDocument document;
         ReportControl control;
+        std::chrono::duration<double> shown{};
+        const auto start = std::chrono::steady_clock::now();
         control.pagesLaidOut = [&](int pages) {
             if (pages == 1) {
                 drawOnScreen(document, 0, 0);
+                shown = std::chrono::steady_clock::now() - start;
                 control.cancelled = true;
             }
         };
@@ -86,7 +90,7 @@ void BM_FirstPage(benchmark::State &state)
             ReportCatalogue::build(document, 10, programDir(), dir, {}, {}, &control);
         } catch (const ReportError &) {
         }
-        benchmark::DoNotOptimize(document.pageCount());
+        state.SetIterationTime(shown.count());
     }
 }
 
@@ -238,7 +242,7 @@ void BM_FormulaParse(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_FirstPage)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstPage)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OnePage)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoteBookBuild)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoteBookPdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -130,16 +130,24 @@ public:
         return lines;
     }
 
-    // The width a text needs in its column, padding included.
+    // The width a text needs in its column, padding included. The rows of a page repeat many
+    // texts (dates, banks, kinds): each is measured once.
     double need(const QString &text, bool bold) const
     {
-        return text.isEmpty() ? 0
-                              : (bold ? m_bold : m_plain).width(text) + 2 * ReportDocument::Padding;
+        if (text.isEmpty())
+            return 0;
+        QHash<QString, double> &known = m_needs[bold ? 1 : 0];
+        auto it = known.constFind(text);
+        if (it == known.constEnd())
+            it = known.insert(text,
+                              (bold ? m_bold : m_plain).width(text) + 2 * ReportDocument::Padding);
+        return *it;
     }
 
 private:
     TextFit m_plain;
     TextFit m_bold;
+    mutable QHash<QString, double> m_needs[2];
 };
 
 // Fills pages with lines as they come. A group header never ends a page; a subtotal stays with
