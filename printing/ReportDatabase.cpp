@@ -78,6 +78,13 @@ QString engineText(const QSqlError &error)
     return db.isEmpty() ? error.text().trimmed() : db;
 }
 
+DatabaseError engineError(const QString &fileName, const QSqlError &error)
+{
+    const QString text = engineText(error);
+    return DatabaseError(fileName, text,
+                         DatabaseError::kindOf(error.nativeErrorCode().toInt(), text), true);
+}
+
 } // namespace
 
 ReportDatabase::ReportDatabase(const QString &fileName, ReportControl *control)
@@ -85,10 +92,14 @@ ReportDatabase::ReportDatabase(const QString &fileName, ReportControl *control)
 {
     m_hooks->control = control;
     const QFileInfo info(fileName);
+    const QString file = QDir::toNativeSeparators(fileName);
     if (!info.exists())
-        fail(QStringLiteral("ファイルが見つかりません。"));
+        fail(DatabaseError(file, QStringLiteral("ファイルが見つかりません。"),
+                           DatabaseError::Kind::Missing));
     if (info.isDir())
-        fail(QStringLiteral("フォルダーです。データベースファイルではありません。"));
+        fail(DatabaseError(file,
+                           QStringLiteral("フォルダーです。データベースファイルではありません。"),
+                           DatabaseError::Kind::Missing));
 
     static std::atomic<quint64> counter{0};
     m_name = QStringLiteral("kivora-report-%1").arg(++counter);
@@ -99,7 +110,7 @@ ReportDatabase::ReportDatabase(const QString &fileName, ReportControl *control)
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     if (!db.open())
-        fail(engineText(db.lastError()));
+        fail(engineError(file, db.lastError()));
     // Without the engine's handle (another driver) reports still come out, sorted by
     // character code and failing at once on a locked book.
     if (sqlite3 *handle = handleOf(db)) {
@@ -123,12 +134,12 @@ ReportDatabase::~ReportDatabase()
     QSqlDatabase::removeDatabase(m_name);
 }
 
-void ReportDatabase::fail(const QString &cause)
+void ReportDatabase::fail(const DatabaseError &error)
 {
     if (m_hooks->cancelled())
         throw ReportError(QStringLiteral("帳票の作成を中止しました。"),
                           ReportError::Kind::Cancelled);
-    const QString file = QDir::toNativeSeparators(m_fileName);
+    const QString file = error.fileName();
     if (m_hooks->gaveUp) {
         m_hooks->gaveUp = false;
         throw ReportError(
@@ -137,8 +148,8 @@ void ReportDatabase::fail(const QString &cause)
                 .arg(file),
             ReportError::Kind::Busy);
     }
-    throw ReportError(QStringLiteral("データベースを読み取れません。\n%1")
-                          .arg(DatabaseError(file, cause).message()));
+    throw ReportError(QStringLiteral("データベースを読み取れません。\n%1\n%2")
+                          .arg(error.message(), error.detail()));
 }
 
 QSqlQuery ReportDatabase::run(const QString &sql, const QVariantList &values)
@@ -147,14 +158,14 @@ QSqlQuery ReportDatabase::run(const QString &sql, const QVariantList &values)
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
         m_hooks->done();
-        fail(engineText(query.lastError()));
+        fail(engineError(QDir::toNativeSeparators(m_fileName), query.lastError()));
     }
     for (const QVariant &value : values)
         query.addBindValue(value);
     const bool ok = query.exec();
     m_hooks->done();
     if (!ok)
-        fail(engineText(query.lastError()));
+        fail(engineError(QDir::toNativeSeparators(m_fileName), query.lastError()));
     return query;
 }
 
@@ -164,7 +175,7 @@ bool ReportDatabase::next(QSqlQuery &query)
         return true;
     m_hooks->done();
     if (query.lastError().isValid())
-        fail(engineText(query.lastError()));
+        fail(engineError(QDir::toNativeSeparators(m_fileName), query.lastError()));
     return false;
 }
 

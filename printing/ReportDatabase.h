@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class DatabaseError;
 struct ReportControl;
 
 // The connection a report reads through: its own, opened in the thread that lays the report
@@ -31,7 +32,7 @@ public:
     const QString &fileName() const { return m_fileName; }
 
 private:
-    [[noreturn]] void fail(const QString &cause);
+    [[noreturn]] void fail(const DatabaseError &error);
 
     struct Hooks;
     QString m_fileName;
