@@ -4,6 +4,8 @@
 #include "Connection.h"
 #include "KivoraClass.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -69,6 +71,22 @@ void fillNote(KivoraClass &k, const QString &no)
     k.setJyotai(QStringLiteral("1"));
     k.setBiko(QString());
     k.setKeiri(QStringLiteral("1"));
+}
+
+void useOffscreenUnlessSet()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+int runBenchmarks(int &argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace BenchBooks

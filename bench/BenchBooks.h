@@ -31,4 +31,10 @@ inline constexpr const char *InsertNote =
     "TRemarks, TKeiri) VALUES (?, '2026-03-01', '2026-06-30', '01', '2001', 250000, '1', '1', "
     "'1', '', '1')";
 
+// Widgets are measured without a display unless one is asked for.
+void useOffscreenUnlessSet();
+// Runs the benchmarks named on the command line (Google Benchmark's own flags); 1 for an
+// unknown flag.
+int runBenchmarks(int &argc, char **argv);
+
 } // namespace BenchBooks

@@ -171,14 +171,8 @@ BENCHMARK(BM_Raw_NoteCount)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchBooks::useOffscreenUnlessSet();
     QApplication app(argc, argv);
     ScriptedDialogs dialogs; // no box may stop a run
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchBooks::runBenchmarks(argc, argv);
 }

@@ -267,14 +267,8 @@ BENCHMARK(BM_RecordsDelete)->Apply(sizes);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchBooks::useOffscreenUnlessSet();
     QApplication app(argc, argv);
     App::setPath(QStringLiteral(KIVORA_PROGRAM_DIR)); // the date control library
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchBooks::runBenchmarks(argc, argv);
 }

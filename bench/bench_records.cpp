@@ -280,10 +280,5 @@ BENCHMARK(BM_Raw_SettleUpdate)->Apply(sizes)->Iterations(5)->Unit(benchmark::kMi
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchBooks::runBenchmarks(argc, argv);
 }

@@ -149,8 +149,5 @@ BENCHMARK(BM_Raw_StartupUpdate)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchBooks::runBenchmarks(argc, argv);
 }
