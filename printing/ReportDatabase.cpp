@@ -1,5 +1,6 @@
 #include "ReportDatabase.h"
 
+#include "Connection.h"
 #include "DatabaseError.h"
 #include "NaturalOrder.h"
 #include "ReportControl.h"
@@ -9,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
 #include <QUrl>
@@ -64,14 +64,6 @@ struct ReportDatabase::Hooks
 
 namespace {
 
-sqlite3 *handleOf(const QSqlDatabase &database)
-{
-    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
 QString engineText(const QSqlError &error)
 {
     const QString db = error.databaseText().trimmed();
@@ -113,7 +105,7 @@ ReportDatabase::ReportDatabase(const QString &fileName, ReportControl *control)
         fail(engineError(file, db.lastError()));
     // Without the engine's handle (another driver) reports still come out, sorted by
     // character code and failing at once on a locked book.
-    if (sqlite3 *handle = handleOf(db)) {
+    if (sqlite3 *handle = Connection::engineHandle(db)) {
         sqlite3_busy_handler(handle, &Hooks::busy, m_hooks.get());
         sqlite3_progress_handler(handle, 4000, &Hooks::progress, m_hooks.get());
         m_natural = NaturalOrder::install(handle);

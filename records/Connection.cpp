@@ -1,13 +1,17 @@
 #include "Connection.h"
 
 #include "DatabaseError.h"
+#include "NaturalOrder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 #include <atomic>
 
@@ -86,7 +90,8 @@ void Connection::openUrl(const QString &fileName, const QString &mode)
         QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
         url.setQuery(QStringLiteral("mode=") + mode);
         db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(
+            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
         if (!db.open()) {
             const QSqlError error = db.lastError();
             close();
@@ -94,6 +99,10 @@ void Connection::openUrl(const QString &fileName, const QString &mode)
             failEngine(error);
         }
     }
+    applyStop();
+    // Lists sort names and numbers as a user reads them, as the reports do.
+    if (sqlite3 *handle = engineHandle(database()))
+        NaturalOrder::install(handle);
     // Opening is lazy in the engine: read the header and schema now, so that a file that is
     // no database is reported here and not at some later statement.
     try {
@@ -128,6 +137,51 @@ bool Connection::isOpen() const
 QSqlDatabase Connection::database() const
 {
     return QSqlDatabase::database(m_name, false);
+}
+
+sqlite3 *Connection::engineHandle(const QSqlDatabase &database)
+{
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+void Connection::stopWhen(const std::atomic<bool> *stop)
+{
+    m_stop = stop;
+    applyStop();
+}
+
+void Connection::applyStop()
+{
+    const std::atomic<bool> *stop = m_stop;
+    sqlite3 *handle = isOpen() ? engineHandle(database()) : nullptr;
+    if (!handle)
+        return;
+    if (!stop) {
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+        sqlite3_busy_timeout(handle, BusyTimeoutMs);
+        return;
+    }
+    void *flag = const_cast<std::atomic<bool> *>(stop);
+    // The engine asks every so many steps; a nonzero answer ends the statement.
+    sqlite3_progress_handler(
+        handle, 1000,
+        [](void *flag) -> int { return static_cast<const std::atomic<bool> *>(flag)->load(); },
+        flag);
+    // Waiting for another user's lock ends as soon as the flag is set, not at the timeout.
+    sqlite3_busy_handler(
+        handle,
+        [](void *flag, int tries) -> int {
+            constexpr int StepMs = 10;
+            if (static_cast<const std::atomic<bool> *>(flag)->load() ||
+                tries >= BusyTimeoutMs / StepMs)
+                return 0;
+            sqlite3_sleep(StepMs);
+            return 1;
+        },
+        flag);
 }
 
 QSqlQuery Connection::prepare(const QString &sql) const

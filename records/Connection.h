@@ -7,8 +7,11 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <atomic>
+
 class QSqlError;
 class QSqlQuery;
+struct sqlite3;
 
 // One owner's connection to the company database. Each record object, screen or tool opens
 // its own; the Qt connection name is unique and the connection is removed when released.
@@ -24,6 +27,8 @@ public:
     // (the folder carries its own trailing separator).
     static QString databaseFileName(const QString &dirPath);
     static constexpr const char *FileName = "dbKivora.mdb";
+    // How long a statement waits for another user's lock before it fails as locked.
+    static constexpr int BusyTimeoutMs = 5000;
 
     // Opens dirPath + "dbKivora.mdb". Throws DatabaseError naming the file and the cause when
     // it is missing, a folder, not a database or cannot be read. Never creates a file.
@@ -38,6 +43,14 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     QString fileName() const { return m_fileName; }
     QSqlDatabase database() const;
+    // The engine's own handle behind a Qt connection; null for another driver.
+    static sqlite3 *engineHandle(const QSqlDatabase &database);
+
+    // From now on a statement of this connection stops part way, failing as interrupted (or,
+    // while waiting for a lock, as locked), soon after *stop turns true; it may be set from
+    // another thread. The flag must outlive the connection or be taken back with nullptr.
+    // Without the engine's handle it does nothing. Set before open(), it covers opening too.
+    void stopWhen(const std::atomic<bool> *stop);
 
     // Prepares and runs a statement with bound values; throws DatabaseError on failure.
     QSqlQuery exec(const QString &sql, const QVariantList &values = {}) const;
@@ -55,10 +68,12 @@ public:
 
 private:
     void openUrl(const QString &fileName, const QString &mode);
+    void applyStop();
 
     QString m_name;
     QString m_fileName;
     bool m_readOnly = false;
+    const std::atomic<bool> *m_stop = nullptr;
 };
 
 // Commits at commit(), rolls back if the scope ends first (an exception included).

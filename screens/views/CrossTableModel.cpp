@@ -21,7 +21,8 @@ QString CrossTableModel::statement(bool byCategory)
 {
     // A category of no value is found by the empty text as well as by a field left empty.
     return QStringLiteral("SELECT ClName, TKDate, Sum(TKingaku) FROM QRYKivora"
-                          " WHERE TKDate >= ?%1 GROUP BY ClName, TKDate ORDER BY ClName, TKDate")
+                          " WHERE TKDate >= ?%1 GROUP BY ClName, TKDate"
+                          " ORDER BY ClName COLLATE kivora_natural, TKDate")
         .arg(byCategory ? QStringLiteral(" AND (TKeiri = ? OR (? = '' AND TKeiri IS NULL))")
                         : QString());
 }
@@ -36,6 +37,19 @@ QVariantList CrossTableModel::values(const QDate &start, const std::optional<QSt
 
 void CrossTableModel::load(const Connection &connection, const QDate &start,
                            const std::optional<QString> &keiri)
+{
+    setTable(read(connection, start, keiri));
+}
+
+void CrossTableModel::setTable(Table table)
+{
+    beginResetModel();
+    m_table = std::move(table);
+    endResetModel();
+}
+
+CrossTableModel::Table CrossTableModel::read(const Connection &connection, const QDate &start,
+                                             const std::optional<QString> &keiri)
 {
     struct Group
     {
@@ -106,13 +120,13 @@ void CrossTableModel::load(const Connection &connection, const QDate &start,
         row.cells = std::move(merged);
     }
 
-    beginResetModel();
-    m_names = std::move(names);
-    m_rows = std::move(rows);
-    m_days = std::move(headings);
-    m_largestSubtotal = largestSubtotal;
-    m_largestCell = largestCell;
-    endResetModel();
+    Table table;
+    table.names = std::move(names);
+    table.rows = std::move(rows);
+    table.days = std::move(headings);
+    table.largestSubtotal = largestSubtotal;
+    table.largestCell = largestCell;
+    return table;
 }
 
 QString CrossTableModel::heading(int column) const
@@ -122,15 +136,15 @@ QString CrossTableModel::heading(int column) const
     if (column == 1)
         return QStringLiteral("小計");
     const int day = column - FixedColumns;
-    return day >= 0 && day < m_days.size() ? m_days.at(day) : QString();
+    return day >= 0 && day < m_table.days.size() ? m_table.days.at(day) : QString();
 }
 
 std::optional<double> CrossTableModel::cell(int row, int column) const
 {
     const int day = column - FixedColumns;
-    if (row < 0 || row >= m_rows.size() || day < 0 || day >= m_days.size())
+    if (row < 0 || row >= m_table.rows.size() || day < 0 || day >= m_table.days.size())
         return std::nullopt;
-    const QVector<Cell> &cells = m_rows.at(row).cells;
+    const QVector<Cell> &cells = m_table.rows.at(row).cells;
     const auto it = std::lower_bound(cells.cbegin(), cells.cend(), day,
                                      [](const Cell &c, int d) { return c.column < d; });
     if (it == cells.cend() || it->column != day)
@@ -140,15 +154,15 @@ std::optional<double> CrossTableModel::cell(int row, int column) const
 
 double CrossTableModel::subtotal(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).subtotal : 0;
+    return row >= 0 && row < m_table.rows.size() ? m_table.rows.at(row).subtotal : 0;
 }
 
 QString CrossTableModel::text(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= m_table.rows.size())
         return QString();
     if (column == 0)
-        return m_names.at(row);
+        return m_table.names.at(row);
     if (column == 1)
         return Formats::format(subtotal(row), QStringLiteral("##,##0"));
     const std::optional<double> sum = cell(row, column);
@@ -157,12 +171,12 @@ QString CrossTableModel::text(int row, int column) const
 
 int CrossTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : int(m_table.rows.size());
 }
 
 int CrossTableModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : FixedColumns + int(m_days.size());
+    return parent.isValid() ? 0 : FixedColumns + int(m_table.days.size());
 }
 
 QVariant CrossTableModel::data(const QModelIndex &index, int role) const

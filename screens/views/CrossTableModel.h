@@ -25,12 +25,37 @@ public:
     static QString statement(bool byCategory);
     static QVariantList values(const QDate &start, const std::optional<QString> &keiri);
 
+    struct Cell
+    {
+        int column; // index into days
+        double sum;
+    };
+    struct Row
+    {
+        double subtotal = 0;
+        QVector<Cell> cells; // ascending by column
+    };
+    // What the table shows, read apart from the model so that the read can run on a thread
+    // of its own.
+    struct Table
+    {
+        QStringList names;
+        QVector<Row> rows;
+        QStringList days; // headings of the day columns
+        double largestSubtotal = 0;
+        double largestCell = 0;
+    };
+
+    // Reads a table; throws DatabaseError.
+    static Table read(const Connection &connection, const QDate &start,
+                      const std::optional<QString> &keiri);
+    void setTable(Table table);
     // Replaces the table; on a DatabaseError the table stays as it was.
     void load(const Connection &connection, const QDate &start,
               const std::optional<QString> &keiri);
 
-    int payeeCount() const { return int(m_names.size()); }
-    int dayCount() const { return int(m_days.size()); }
+    int payeeCount() const { return int(m_table.names.size()); }
+    int dayCount() const { return int(m_table.days.size()); }
     // What a cell shows ("##,##0" for amounts); headings by headerData.
     QString text(int row, int column) const;
     // The heading a column carries: "振出先", "小計", then the days as yyyy/mm/dd.
@@ -39,8 +64,8 @@ public:
     std::optional<double> cell(int row, int column) const;
     double subtotal(int row) const;
     // The largest subtotal and the largest day sum (for column widths).
-    double largestSubtotal() const { return m_largestSubtotal; }
-    double largestCell() const { return m_largestCell; }
+    double largestSubtotal() const { return m_table.largestSubtotal; }
+    double largestCell() const { return m_table.largestCell; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -49,20 +74,5 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    struct Cell
-    {
-        int column; // index into m_days
-        double sum;
-    };
-    struct Row
-    {
-        double subtotal = 0;
-        QVector<Cell> cells; // ascending by column
-    };
-
-    QStringList m_names;
-    QVector<Row> m_rows;
-    QStringList m_days; // headings of the day columns
-    double m_largestSubtotal = 0;
-    double m_largestCell = 0;
+    Table m_table;
 };

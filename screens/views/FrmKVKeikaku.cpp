@@ -1,5 +1,6 @@
 #include "FrmKVKeikaku.h"
 
+#include "BackgroundRead.h"
 #include "CodeList.h"
 #include "ColumnWidth.h"
 #include "Connection.h"
@@ -47,8 +48,10 @@ void FrmKVKeikaku::Form_Load()
     move(0, 0);
     // The picker starts where the first table does.
     ui->DTPicker1->setDate(QDate::currentDate());
-    Hourglass wait;
-    SetComboKeiri();
+    {
+        Hourglass wait;
+        SetComboKeiri();
+    }
     CrossAllDisplay();
     CrossGridSettings();
 }
@@ -76,10 +79,20 @@ void FrmKVKeikaku::CrossKeiriDisplay()
 
 void FrmKVKeikaku::display(const QDate &start, const std::optional<QString> &keiri)
 {
-    Hourglass wait;
-    Connection connection;
-    connection.open(Module1::GDirPath);
-    m_table->load(connection, start, keiri);
+    // The engine groups every note due from the start before the first row comes: on a big
+    // book that takes seconds, so it is read on a thread of its own and can be stopped.
+    // Stopped, the table shown before stays.
+    const QString dirPath = Module1::GDirPath;
+    CrossTableModel::Table table;
+    const bool read = BackgroundRead::run(
+        this, QStringLiteral("振出先別一覧を作っています…"), [&](const std::atomic<bool> &stop) {
+            Connection connection;
+            connection.stopWhen(&stop);
+            connection.open(dirPath);
+            table = CrossTableModel::read(connection, start, keiri);
+        });
+    if (read)
+        m_table->setTable(std::move(table));
 }
 
 std::optional<QString> FrmKVKeikaku::chosenKeiri()

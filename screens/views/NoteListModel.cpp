@@ -2,6 +2,7 @@
 
 #include "DayKey.h"
 #include "Formats.h"
+#include "NaturalOrder.h"
 #include "ViewQuery.h"
 
 #include <QFont>
@@ -84,7 +85,7 @@ bool NoteListModel::load(const Connection &connection, const QString &sql,
         const int db = b.due == DayKey::None ? std::numeric_limits<int>::max() : b.due;
         if (da != db)
             return da < db;
-        return a.number < b.number;
+        return NaturalOrder::compare(a.number, b.number) < 0;
     });
 
     beginResetModel();

@@ -17,7 +17,8 @@ QString SettlementModel::statement(bool byBank)
 {
     // By bank, then number: the day's payments as they leave each bank.
     return QStringLiteral("SELECT TNo, ClName, TKingaku, Ginko, KbnName, TKDate FROM QRYKesai"
-                          " WHERE TKDate = ?%1 ORDER BY Ginko, TNo")
+                          " WHERE TKDate = ?%1 ORDER BY Ginko COLLATE kivora_natural, TNo COLLATE "
+                          "kivora_natural")
         .arg(byBank ? QStringLiteral(" AND Ginko = ?") : QString());
 }
 

@@ -13,6 +13,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 class TestDatabase : public QObject
 {
     Q_OBJECT
@@ -29,6 +33,7 @@ private slots:
     void readOnlyFileRefusesWritesAndKeepsRows();
     void lockedDatabaseFailsWriteWithoutHalfWriting();
     void openingNeverCreatesAFile();
+    void statementStopsWhenAsked();
     void foldersWithUnusualCharactersWork_data();
     void foldersWithUnusualCharactersWork();
     void viewColumnsFollowContract();
@@ -371,6 +376,42 @@ void TestDatabase::openingNeverCreatesAFile()
     QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/nowhere/dbKivora.mdb")));
     QVERIFY(!c.isOpen());
     QVERIFY_THROWS_EXCEPTION(DatabaseError, c.createFile(QFINDTESTDATA("tst_database.cpp")));
+}
+
+void TestDatabase::statementStopsWhenAsked()
+{
+    TestCompany company;
+    company.addNote(QStringLiteral("100"));
+    // Counts for ever unless the engine is stopped.
+    const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                                           "SELECT x + 1 FROM c) SELECT count(*) FROM c");
+    std::atomic<bool> stop{false};
+    Connection c;
+    c.open(company.dirPath());
+    c.stopWhen(&stop);
+    // Set from another thread while the statement runs, as the stop button does.
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop = true;
+    });
+    try {
+        (void)c.exec(endless);
+        stopper.join();
+        QFAIL("the statement ran to an end");
+    } catch (const DatabaseError &e) {
+        stopper.join();
+        QVERIFY2(e.cause().contains(QLatin1String("interrupt")), qPrintable(e.cause()));
+    }
+    // The connection stays usable, and once the flag is taken back statements run whole.
+    c.stopWhen(nullptr);
+    QSqlQuery q = c.exec(QStringLiteral("SELECT count(*) FROM SiteTbl"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    QSqlQuery longer =
+        c.exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x "
+                              "+ 1 FROM c WHERE x < 200000) SELECT count(*) FROM c"));
+    QVERIFY(longer.next());
+    QCOMPARE(longer.value(0).toInt(), 200000);
 }
 
 void TestDatabase::foldersWithUnusualCharactersWork_data()

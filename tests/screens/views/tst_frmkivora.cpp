@@ -64,6 +64,7 @@ private slots:
     void cleanup();
     void display_data();
     void display();
+    void banksAndNumbersInNaturalOrder();
     void stateChange();
     void entryFrameCancelled();
     void noteGoneMeanwhile();
@@ -203,6 +204,28 @@ void tst_FrmKivora::display()
     }
     assertTotals(open, settledTotal);
     QCOMPARE(Module1::GKDate, T.addDays(day).toString(QStringLiteral("yyyy/MM/dd")));
+}
+
+void tst_FrmKivora::banksAndNumbersInNaturalOrder()
+{
+    m_company->addSupplier(QStringLiteral("1"), QStringLiteral("北辰鋼材"));
+    m_company->addBank(QStringLiteral("10"), QStringLiteral("第10銀行"));
+    m_company->addBank(QStringLiteral("2"), QStringLiteral("第2銀行"));
+    const QList<std::pair<QString, QString>> notes{
+        {"10", "10"}, {"100", "2"}, {"A", "2"}, {"9", "2"}};
+    for (const auto &[number, bank] : notes) {
+        ViewsFixture::Note n;
+        n.number = number;
+        n.due = T;
+        n.bank = bank;
+        n.payee = QStringLiteral("1");
+        n.amount = 1000;
+        m_company->addNote(n);
+    }
+    QVERIFY(open());
+    show(0);
+    // 第2銀行 before 第10銀行, and 9 before 100 within a bank, as report 11 prints them.
+    QCOMPARE(numbers(), (QStringList{"9", "100", "A", "10"}));
 }
 
 void tst_FrmKivora::stateChange()

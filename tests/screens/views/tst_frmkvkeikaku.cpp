@@ -8,12 +8,18 @@
 #include "ScriptedDialogs.h"
 #include "ViewsFixture.h"
 
+#include "Connection.h"
+
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QHeaderView>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -68,8 +74,10 @@ private slots:
     void table_data();
     void table();
     void printsTheChoice();
+    void payeesInNaturalOrder();
     void noCategories();
     void databaseFailure();
+    void stoppedReadKeepsTable();
 
 private:
     FrmKVKeikaku *open();
@@ -219,6 +227,29 @@ void tst_FrmKVKeikaku::printsTheChoice()
     QCOMPARE(rows(), shown);
 }
 
+void tst_FrmKVKeikaku::payeesInNaturalOrder()
+{
+    m_company->addBank(QStringLiteral("01"), QStringLiteral("みなと銀行"));
+    const QList<std::pair<QString, QString>> payees{
+        {"a", "第10商事"}, {"b", "第2商事"}, {"c", "第1商事"}, {"d", "第1商事 本社"}};
+    for (const auto &[code, name] : payees) {
+        m_company->addSupplier(code, name);
+        ViewsFixture::Note n;
+        n.number = code;
+        n.due = T;
+        n.bank = QStringLiteral("01");
+        n.payee = code;
+        n.amount = 1000;
+        m_company->addNote(n);
+    }
+    QVERIFY(open());
+    QStringList names;
+    for (const QStringList &r : rows())
+        names.append(r.first());
+    // As report 12 prints them.
+    QCOMPARE(names, (QStringList{"第1商事", "第1商事 本社", "第2商事", "第10商事"}));
+}
+
 void tst_FrmKVKeikaku::noCategories()
 {
     fillCompany(*m_company);
@@ -254,6 +285,48 @@ void tst_FrmKVKeikaku::databaseFailure()
     QVERIFY(m_company->restoreDatabase());
     QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
     QCOMPARE(rows().size(), 2);
+}
+
+void tst_FrmKVKeikaku::stoppedReadKeepsTable()
+{
+    fillCompany(*m_company);
+    QVERIFY(open());
+    const QList<QStringList> shown = rows();
+    // Another user holds the book, so the read waits until the user stops it.
+    Connection other;
+    other.open(m_company->dirPath());
+    other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    QString label;
+    QTimer stopper;
+    connect(&stopper, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        label = box->labelText();
+        // The screen's caller still needs it: closing waits for the read.
+        QVERIFY(!m_screen->close());
+        for (QPushButton *b : box->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("中止"))
+                b->click();
+    });
+    stopper.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    display(QStringLiteral("5"), -1);
+    const qint64 waited = clock.elapsed();
+    stopper.stop();
+
+    QCOMPARE(label, QStringLiteral("振出先別一覧を作っています…"));
+    // Stopping ends the wait for the lock at once, not when the lock would have given up.
+    QVERIFY2(waited < Connection::BusyTimeoutMs, qPrintable(QString::number(waited)));
+    QVERIFY(m_dialogs->messages.isEmpty());
+    QCOMPARE(rows(), shown);
+    QVERIFY(m_screen->isVisible());
+
+    other.exec(QStringLiteral("ROLLBACK"));
+    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+    QCOMPARE(rows().size(), 2);
+    QVERIFY(m_dialogs->messages.isEmpty());
 }
 
 QTEST_MAIN(tst_FrmKVKeikaku)

@@ -93,6 +93,7 @@ private slots:
     void tree();
     void emptyBook();
     void nodeClicks();
+    void numbersInNaturalOrder();
     void pickers();
     void printTable();
     void printFailureKeepsLastRows();
@@ -355,6 +356,25 @@ void tst_FrmKvView::nodeClicks()
     QCOMPARE(listedNumbers(), QStringList{"N12"});
     QCOMPARE(row(1), (QStringList{"", "", "金額計", "", "", "", ""}));
     QVERIFY(m_dialogs->messages.isEmpty());
+}
+
+void tst_FrmKvView::numbersInNaturalOrder()
+{
+    m_company->addSupplier(QStringLiteral("1"), QStringLiteral("北辰鋼材"));
+    m_company->addBank(QStringLiteral("1"), QStringLiteral("みなと銀行"));
+    for (const char *number : {"10", "A", "9", "100", "N2", "N10"}) {
+        ViewsFixture::Note n;
+        n.number = QLatin1String(number);
+        n.due = D;
+        n.bank = QStringLiteral("1");
+        n.payee = QStringLiteral("1");
+        n.amount = 1000;
+        m_company->addNote(n);
+    }
+    QVERIFY(open());
+    clickNode(day(0));
+    // Numbers as a user reads them, as the note book prints them.
+    QCOMPARE(listedNumbers(), (QStringList{"9", "10", "100", "A", "N2", "N10"}));
 }
 
 void tst_FrmKvView::pickers()
