@@ -1,5 +1,7 @@
 #include "BackgroundRead.h"
 
+#include "RowProgress.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -63,18 +65,11 @@ bool run(QWidget *parent, const QString &label, const Work &work)
     clock.start();
     thread->start();
     while (!thread->wait(QDeadlineTimer(20))) {
-        if (!dialog && clock.elapsed() >= ShowAfterMs) {
-            dialog = std::make_unique<QProgressDialog>(parent);
-            dialog->setWindowTitle(QCoreApplication::applicationName());
+        if (!dialog && clock.elapsed() >= RowProgress::ShowAfterMs) {
+            dialog = RowProgress::stopBox(parent);
             dialog->setLabelText(label);
-            dialog->setCancelButtonText(QStringLiteral("中止"));
-            dialog->setWindowModality(Qt::ApplicationModal);
-            dialog->setAutoClose(false);
-            dialog->setAutoReset(false);
-            dialog->setMinimumDuration(0);
             dialog->setRange(0, 0);
             QObject::connect(dialog.get(), &QProgressDialog::canceled, [&stop] { stop = true; });
-            dialog->show();
         }
         // Until the box is up, clicks and keys wait: nothing else may start on this screen.
         QCoreApplication::processEvents(dialog ? QEventLoop::AllEvents

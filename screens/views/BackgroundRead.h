@@ -19,6 +19,4 @@ using Work = std::function<void(const std::atomic<bool> &stop)>;
 // stopped it (a stopped statement fails as interrupted). False when the user stopped it.
 bool run(QWidget *parent, const QString &label, const Work &work);
 
-constexpr int ShowAfterMs = 400;
-
 } // namespace BackgroundRead

@@ -12,21 +12,27 @@ RowProgress::RowProgress(QWidget *parent, const QString &label, qint64 total)
 
 RowProgress::~RowProgress() = default;
 
+std::unique_ptr<QProgressDialog> RowProgress::stopBox(QWidget *parent)
+{
+    auto dialog = std::make_unique<QProgressDialog>(parent);
+    dialog->setWindowTitle(QCoreApplication::applicationName());
+    dialog->setCancelButtonText(QStringLiteral("中止"));
+    // Application-wide: no other screen may write while these rows are read or written.
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setAutoClose(false);
+    dialog->setAutoReset(false);
+    dialog->setMinimumDuration(0);
+    dialog->show();
+    return dialog;
+}
+
 bool RowProgress::operator()(qint64 rows)
 {
     if (!m_dialog) {
         if (m_clock.elapsed() < ShowAfterMs)
             return true;
-        m_dialog = std::make_unique<QProgressDialog>(m_parent);
-        m_dialog->setWindowTitle(QCoreApplication::applicationName());
-        m_dialog->setCancelButtonText(QStringLiteral("中止"));
-        // Application-wide: no other screen may write while these rows are read or written.
-        m_dialog->setWindowModality(Qt::ApplicationModal);
-        m_dialog->setAutoClose(false);
-        m_dialog->setAutoReset(false);
-        m_dialog->setMinimumDuration(0);
+        m_dialog = stopBox(m_parent);
         m_dialog->setRange(0, m_total > 0 ? 1000 : 0);
-        m_dialog->show();
     }
     m_dialog->setLabelText(
         QStringLiteral("%1\n%2 件").arg(m_label, QLocale(QLocale::Japanese).toString(rows)));

@@ -23,6 +23,10 @@ public:
 
     bool operator()(qint64 rows);
 
+    // The box itself, shown at once: application-modal, titled with the program's name, with
+    // "中止"; it stays up until it is destroyed. Its range is the caller's to set.
+    static std::unique_ptr<QProgressDialog> stopBox(QWidget *parent);
+
     static constexpr int ShowAfterMs = 400;
 
 private:
