@@ -63,15 +63,13 @@ struct Source
 Source readSource(ReportDatabase &db, const QString &name, const QString &layoutName)
 {
     Source result;
-    QSqlQuery query = db.run(QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN "
-                                            "('table', 'view') AND lower(name) = lower(?)"),
-                             {name});
+    QSqlQuery query = db.run(db.engine().sourceQuery(), {name});
     if (!db.next(query))
         throw ReportError(QStringLiteral("データベースに表 %1 がありません（帳票「%2」）。")
                               .arg(name, layoutName));
     result.name = query.value(0).toString();
     result.isView = query.value(1).toString() == u"view";
-    QSqlQuery info = db.run(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(result.name)));
+    QSqlQuery info = db.run(db.engine().columnsQuery(result.name));
     while (db.next(info))
         result.columns.append(info.value(1).toString());
     return result;

@@ -87,7 +87,7 @@ QString categoryName(ReportDatabase &db, const QString &code)
 // The book's layout version, read through the report's own connection.
 int bookVersion(ReportDatabase &db)
 {
-    QSqlQuery info = db.run(QString::fromLatin1(Schema::InfoTableQuery));
+    QSqlQuery info = db.run(db.engine().infoTableQuery());
     if (!db.next(info) || info.value(0).toInt() == 0)
         return 1;
     QSqlQuery recorded = db.run(QString::fromLatin1(Schema::VersionQuery));

@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include "engine/PostgresEngine.h"
+
 #include <sqlite3.h>
 
 #include <atomic>
@@ -70,9 +72,14 @@ QString engineText(const QSqlError &error)
     return db.isEmpty() ? error.text().trimmed() : db;
 }
 
-DatabaseError engineError(const QString &fileName, const QSqlError &error)
+DatabaseError engineError(const QString &fileName, const QSqlError &error, const Engine &engine,
+                          const QString &connectionName)
 {
     const QString text = engineText(error);
+    if (engine.isServer())
+        return DatabaseError(
+            fileName, text,
+            PostgresEngine::kindOf(error, QSqlDatabase::database(connectionName, false)), true);
     return DatabaseError(fileName, text,
                          DatabaseError::kindOf(error.nativeErrorCode().toInt(), text), true);
 }
@@ -83,6 +90,11 @@ ReportDatabase::ReportDatabase(const QString &fileName, ReportControl *control)
     : m_fileName(fileName), m_hooks(std::make_unique<Hooks>())
 {
     m_hooks->control = control;
+    m_engine = &Engine::forLocation(fileName);
+    if (m_engine->isServer()) {
+        openServer();
+        return;
+    }
     const QFileInfo info(fileName);
     const QString file = QDir::toNativeSeparators(fileName);
     if (!info.exists())
@@ -102,7 +114,7 @@ ReportDatabase::ReportDatabase(const QString &fileName, ReportControl *control)
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     if (!db.open())
-        fail(engineError(file, db.lastError()));
+        fail(engineError(file, db.lastError(), *m_engine, m_name));
     // Without the engine's handle (another driver) reports still come out, sorted by
     // character code and failing at once on a locked book.
     if (sqlite3 *handle = Connection::engineHandle(db)) {
@@ -116,8 +128,26 @@ ReportDatabase::ReportDatabase(const QString &fileName, ReportControl *control)
     next(probe);
 }
 
+void ReportDatabase::openServer()
+{
+    static std::atomic<quint64> counter{0};
+    m_name = QStringLiteral("kivora-report-server-%1").arg(++counter);
+    try {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        m_engine->open(db, m_fileName, true, PostgresEngine::shownName(m_fileName));
+        // The server waits for a row lock up to its lock timeout, then fails as locked; a
+        // cancel stops the statement under way.
+        if (m_hooks->control)
+            m_stopper = m_engine->stopWhen(db, &m_hooks->control->cancelled);
+        m_natural = true;
+    } catch (const DatabaseError &error) {
+        fail(error);
+    }
+}
+
 ReportDatabase::~ReportDatabase()
 {
+    m_stopper.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
@@ -132,7 +162,8 @@ void ReportDatabase::fail(const DatabaseError &error)
         throw ReportError(QStringLiteral("帳票の作成を中止しました。"),
                           ReportError::Kind::Cancelled);
     const QString file = error.fileName();
-    if (m_hooks->gaveUp) {
+    if (m_hooks->gaveUp || (m_engine && m_engine->isServer() &&
+                            error.kind() == DatabaseError::Kind::Locked)) {
         m_hooks->gaveUp = false;
         throw ReportError(
             QStringLiteral("データベース「%1」は、ほかの利用者かプログラムが使用中のため読み取れ"
@@ -150,14 +181,16 @@ QSqlQuery ReportDatabase::run(const QString &sql, const QVariantList &values)
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
         m_hooks->done();
-        fail(engineError(QDir::toNativeSeparators(m_fileName), query.lastError()));
+        fail(engineError(QDir::toNativeSeparators(m_fileName), query.lastError(), *m_engine,
+                         m_name));
     }
     for (const QVariant &value : values)
         query.addBindValue(value);
     const bool ok = query.exec();
     m_hooks->done();
     if (!ok)
-        fail(engineError(QDir::toNativeSeparators(m_fileName), query.lastError()));
+        fail(engineError(QDir::toNativeSeparators(m_fileName), query.lastError(), *m_engine,
+                         m_name));
     return query;
 }
 
@@ -167,7 +200,8 @@ bool ReportDatabase::next(QSqlQuery &query)
         return true;
     m_hooks->done();
     if (query.lastError().isValid())
-        fail(engineError(QDir::toNativeSeparators(m_fileName), query.lastError()));
+        fail(engineError(QDir::toNativeSeparators(m_fileName), query.lastError(), *m_engine,
+                         m_name));
     return false;
 }
 

@@ -6,7 +6,10 @@
 
 #include <memory>
 
+#include "engine/Engine.h"
+
 class DatabaseError;
+class Engine;
 struct ReportControl;
 
 // The connection a report reads through: its own, opened in the thread that lays the report
@@ -30,13 +33,17 @@ public:
     QString orderTerm(const QString &quotedColumn, bool natural) const;
 
     const QString &fileName() const { return m_fileName; }
+    const Engine &engine() const { return *m_engine; }
 
 private:
     [[noreturn]] void fail(const DatabaseError &error);
+    void openServer();
 
     struct Hooks;
     QString m_fileName;
     QString m_name;
     bool m_natural = false;
     std::unique_ptr<Hooks> m_hooks;
+    const Engine *m_engine = nullptr;
+    std::unique_ptr<Engine::Stopper> m_stopper;
 };

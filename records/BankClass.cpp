@@ -32,8 +32,7 @@ bool BankClass::Mcedit()
     r.setValue(QStringLiteral("KbnCode"), m_code);
     r.setValue(QStringLiteral("KbnName"), m_name);
     r.setValue(BalanceField, m_balance);
-    r.update();
-    return true;
+    return r.update();
 }
 
 void BankClass::McEDsearch()

@@ -10,6 +10,8 @@ namespace BookUpgrade {
 
 bool writable(const Connection &connection)
 {
+    if (connection.isOpen() && connection.engine().isServer())
+        return true;
     return connection.isOpen() && !connection.isReadOnly() &&
            QFileInfo(QFileInfo(connection.fileName()).absolutePath()).isWritable();
 }
@@ -29,7 +31,11 @@ int run(const QString &dirPath, const std::function<void(Step)> &onStep,
     if (version >= Schema::CurrentVersion || !canWrite)
         return version;
     const QString file = Connection::databaseFileName(dirPath);
-    if (!Backup::madeToday(file)) {
+    // A server's book is kept by the server's own backups; the upgrade is one transaction
+    // there as well.
+    if (Connection::isServer(dirPath)) {
+        // nothing to copy here
+    } else if (!Backup::madeToday(file)) {
         if (onStep)
             onStep(Step::Backup);
         Backup::make(file, shouldStop);

@@ -4,6 +4,8 @@
 
 std::optional<qint64> BookWatch::version() const
 {
+    if (m_connection.engine().isServer())
+        return std::nullopt;
     try {
         // The query is finished when it goes, so no read lock outlives the look.
         QSqlQuery q = m_connection.exec(QStringLiteral("PRAGMA data_version"));
@@ -29,6 +31,9 @@ void BookWatch::seen(const QString &dirPath)
 bool BookWatch::changed(const QString &dirPath) const
 {
     if (!m_seen || dirPath != m_dirPath || !m_connection.isOpen())
+        return true;
+    // A server keeps no count of commits that a reader could ask for cheaply: read again.
+    if (m_connection.engine().isServer())
         return true;
     return version() != m_seen;
 }

@@ -1,7 +1,6 @@
 #include "Connection.h"
 
 #include "DatabaseError.h"
-#include "NaturalOrder.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +10,8 @@
 #include <QSqlQuery>
 #include <QUrl>
 
-#include <sqlite3.h>
+#include "engine/PostgresEngine.h"
+#include "engine/SqliteEngine.h"
 
 #include <atomic>
 #include <cerrno>
@@ -27,13 +27,6 @@ QString engineText(const QSqlError &error)
     return db.isEmpty() ? error.text().trimmed() : db;
 }
 
-int engineCode(const QSqlError &error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    return ok ? code : 0;
-}
-
 } // namespace
 
 Connection::Connection() = default;
@@ -45,12 +38,17 @@ Connection::~Connection()
 
 QString Connection::databaseFileName(const QString &dirPath)
 {
+    if (Engine::isServerLocation(dirPath))
+        return PostgresEngine::shownName(dirPath);
     return dirPath + QLatin1String(FileName);
 }
 
 void Connection::open(const QString &dirPath)
 {
-    openFile(databaseFileName(dirPath));
+    if (Engine::isServerLocation(dirPath))
+        openServer(dirPath);
+    else
+        openFile(databaseFileName(dirPath));
 }
 
 void Connection::openFile(const QString &fileName)
@@ -68,7 +66,7 @@ void Connection::openFile(const QString &fileName)
     // (WriteUser is left out: it reports what this user may do, which for root is anything.)
     const auto writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
     const bool readOnly = !info.isWritable() || !(info.permissions() & writeBits);
-    openUrl(fileName, readOnly ? QStringLiteral("ro") : QStringLiteral("rw"));
+    openWith(Engine::embedded(), fileName, readOnly);
     m_readOnly = readOnly;
 }
 
@@ -92,52 +90,46 @@ void Connection::createFile(const QString &fileName)
     }
     ::close(fd);
     try {
-        openUrl(fileName, QStringLiteral("rw"));
+        openWith(Engine::embedded(), fileName, false);
     } catch (...) {
         ::unlink(name.constData());
         throw;
     }
 }
 
-void Connection::openUrl(const QString &fileName, const QString &mode)
+void Connection::openWith(const Engine &engine, const QString &location, bool readOnly)
 {
-    const QFileInfo info(fileName);
     static std::atomic<quint64> counter{0};
     m_name = QStringLiteral("kivora-%1").arg(++counter);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        // mode=rw: never create a database where none is; the busy timeout lets a second
-        // copy of the program wait for the first instead of failing.
-        QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-        url.setQuery(QStringLiteral("mode=") + mode);
-        db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-        db.setConnectOptions(
-            QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
-        if (!db.open()) {
-            const QSqlError error = db.lastError();
-            close();
-            m_fileName = fileName;
-            failEngine(error);
-        }
-    }
-    applyStop();
-    // Lists sort names and numbers as a user reads them, as the reports do.
-    if (sqlite3 *handle = engineHandle(database()))
-        NaturalOrder::install(handle);
-    // Opening is lazy in the engine: read the header and schema now, so that a file that is
-    // no database is reported here and not at some later statement.
+    m_engine = &engine;
+    const QString name = m_fileName;
     try {
-        exec(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(
+                engine.isServer() ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), m_name);
+            engine.open(db, location, readOnly, QDir::toNativeSeparators(name));
+        }
+        applyStop();
+        // Opening is lazy in the embedded engine: read the header and schema now, so that a
+        // file that is no database is reported here and not at some later statement.
+        exec(engine.probeQuery());
     } catch (...) {
-        const QString name = m_fileName;
         close();
         m_fileName = name;
         throw;
     }
 }
 
+void Connection::openServer(const QString &url)
+{
+    close();
+    m_fileName = PostgresEngine::shownName(url);
+    openWith(Engine::server(), url, false);
+}
+
 void Connection::close()
 {
+    m_stopper.reset();
     if (m_name.isEmpty())
         return;
     {
@@ -148,6 +140,7 @@ void Connection::close()
     QSqlDatabase::removeDatabase(m_name);
     m_name.clear();
     m_readOnly = false;
+    m_engine = &Engine::embedded();
 }
 
 bool Connection::isOpen() const
@@ -162,10 +155,7 @@ QSqlDatabase Connection::database() const
 
 sqlite3 *Connection::engineHandle(const QSqlDatabase &database)
 {
-    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
+    return SqliteEngine::handle(database);
 }
 
 void Connection::stopWhen(const std::atomic<bool> *stop)
@@ -176,33 +166,9 @@ void Connection::stopWhen(const std::atomic<bool> *stop)
 
 void Connection::applyStop()
 {
-    const std::atomic<bool> *stop = m_stop;
-    sqlite3 *handle = isOpen() ? engineHandle(database()) : nullptr;
-    if (!handle)
-        return;
-    if (!stop) {
-        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
-        sqlite3_busy_timeout(handle, BusyTimeoutMs);
-        return;
-    }
-    void *flag = const_cast<std::atomic<bool> *>(stop);
-    // The engine asks every so many steps; a nonzero answer ends the statement.
-    sqlite3_progress_handler(
-        handle, 1000,
-        [](void *flag) -> int { return static_cast<const std::atomic<bool> *>(flag)->load(); },
-        flag);
-    // Waiting for another user's lock ends as soon as the flag is set, not at the timeout.
-    sqlite3_busy_handler(
-        handle,
-        [](void *flag, int tries) -> int {
-            constexpr int StepMs = 10;
-            if (static_cast<const std::atomic<bool> *>(flag)->load() ||
-                tries >= BusyTimeoutMs / StepMs)
-                return 0;
-            sqlite3_sleep(StepMs);
-            return 1;
-        },
-        flag);
+    m_stopper.reset();
+    if (isOpen())
+        m_stopper = m_engine->stopWhen(database(), m_stop);
 }
 
 QSqlQuery Connection::prepare(const QString &sql) const
@@ -218,6 +184,9 @@ QSqlQuery Connection::prepare(const QString &sql) const
 
 void Connection::execPrepared(QSqlQuery &query) const
 {
+    // The server is asked to stop a statement under way; one not yet begun is not sent.
+    if (m_engine->isServer() && m_stop && m_stop->load())
+        fail(QStringLiteral("処理を中止しました。"));
     if (!query.exec())
         failEngine(query.lastError());
 }
@@ -239,14 +208,15 @@ void Connection::fail(const QString &cause, DatabaseError::Kind kind) const
 void Connection::failEngine(const QSqlError &error) const
 {
     const QString text = engineText(error);
-    throw DatabaseError(QDir::toNativeSeparators(m_fileName), text,
-                        DatabaseError::kindOf(engineCode(error), text), true);
+    const DatabaseError::Kind kind = m_engine->isServer()
+                                         ? PostgresEngine::kindOf(error, database())
+                                         : m_engine->kindOf(error);
+    throw DatabaseError(QDir::toNativeSeparators(m_fileName), text, kind, true);
 }
 
 void Connection::beginTransaction()
 {
-    // IMMEDIATE takes the write lock now, so a busy database waits here, before any row moves.
-    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    exec(m_engine->beginStatement());
 }
 
 void Connection::commit()

@@ -8,6 +8,9 @@
 #include <QVariantList>
 
 #include <atomic>
+#include <memory>
+
+#include "engine/Engine.h"
 
 class QSqlError;
 class QSqlQuery;
@@ -24,15 +27,20 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     // The database file of a folder: the folder text followed directly by the file name
-    // (the folder carries its own trailing separator).
+    // (the folder carries its own trailing separator). For a server URL, the URL as messages
+    // show it.
     static QString databaseFileName(const QString &dirPath);
+    // True when dirPath names a database server rather than a folder.
+    static bool isServer(const QString &dirPath) { return Engine::isServerLocation(dirPath); }
     static constexpr const char *FileName = "dbKivora.mdb";
     // How long a statement waits for another user's lock before it fails as locked.
     static constexpr int BusyTimeoutMs = 5000;
 
-    // Opens dirPath + "dbKivora.mdb". Throws DatabaseError naming the file and the cause when
-    // it is missing, a folder, not a database or cannot be read. Never creates a file.
+    // Opens dirPath + "dbKivora.mdb", or the server database a URL names. Throws DatabaseError
+    // naming the file (or server) and the cause when it is missing, a folder, not a database,
+    // cannot be read or reached. Never creates a file.
     void open(const QString &dirPath);
+    void openServer(const QString &url);
     void openFile(const QString &fileName);
     // Makes a new, empty database file and opens it; refuses a name that exists (a link too).
     void createFile(const QString &fileName);
@@ -43,6 +51,10 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     QString fileName() const { return m_fileName; }
     QSqlDatabase database() const;
+    // The engine behind the open connection (the embedded one before any is opened).
+    const Engine &engine() const { return *m_engine; }
+    // An identifier as this engine's statements name it.
+    QString quoted(const QString &identifier) const { return m_engine->quoted(identifier); }
     // The engine's own handle behind a Qt connection; null for another driver.
     static sqlite3 *engineHandle(const QSqlDatabase &database);
 
@@ -67,13 +79,15 @@ public:
     void rollback();
 
 private:
-    void openUrl(const QString &fileName, const QString &mode);
+    void openWith(const Engine &engine, const QString &location, bool readOnly);
     void applyStop();
 
     QString m_name;
     QString m_fileName;
     bool m_readOnly = false;
     const std::atomic<bool> *m_stop = nullptr;
+    const Engine *m_engine = &Engine::embedded();
+    std::unique_ptr<Engine::Stopper> m_stopper;
 };
 
 // Commits at commit(), rolls back if the scope ends first (an exception included).

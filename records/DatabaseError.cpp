@@ -29,7 +29,9 @@ DatabaseError::DatabaseError(const QString &fileName, const QString &cause, Kind
                              bool engineCause)
     : std::runtime_error((fileName + QStringLiteral(": ") + cause).toStdString()),
       m_fileName(fileName), m_cause(cause),
-      m_kind(kind == Kind::Missing && !fileName.isEmpty() ? missingOrDenied(fileName) : kind),
+      m_kind(kind == Kind::Missing && !fileName.isEmpty() && !fileName.contains(QLatin1String("://"))
+                 ? missingOrDenied(fileName)
+                 : kind),
       m_engineCause(engineCause)
 {}
 
@@ -39,6 +41,12 @@ DatabaseError DatabaseError::withMessage(const QString &fileName, const QString 
     DatabaseError error(fileName, cause, kind, engineCause);
     error.m_message = message;
     return error;
+}
+
+bool DatabaseError::onServer() const
+{
+    return m_fileName.startsWith(QLatin1String("postgres"), Qt::CaseInsensitive) &&
+           m_fileName.contains(QLatin1String("://"));
 }
 
 QString DatabaseError::shownPath(const QString &path)
@@ -98,7 +106,58 @@ QString DatabaseError::message() const
     const QString backups = shownPath(backupFolder(m_fileName));
     // What happened and what to do; the cause (the engine's words, or what exactly is
     // missing) goes on the detail line.
+    if (onServer()) {
+        switch (m_kind) {
+        case Kind::Missing:
+            return QStringLiteral("データベースサーバーにデータベース「%1」がありません。\n"
+                                  "Kivorada.sysに書かれたデータベース名を確かめてください。"
+                                  "新しい会社のデータベースは kivora-tool create で作ります。")
+                .arg(file);
+        case Kind::Unreachable:
+            return QStringLiteral("データベースサーバー「%1」に接続できません。\n"
+                                  "サーバーが動いているか、ネットワークの接続と、Kivorada.sysに"
+                                  "書かれたサーバー名とポート番号を確かめてください。")
+                .arg(file);
+        case Kind::Authentication:
+            return QStringLiteral(
+                       "データベースサーバー「%1」にログインできません。ユーザー名またはパスワード"
+                       "が違います。\nパスワードは ~/.pgpass または環境変数 PGPASSWORD に設定"
+                       "してください（Kivorada.sysには書きません）。")
+                .arg(file);
+        case Kind::ConnectionLost:
+            return QStringLiteral("データベースサーバー「%1」との接続が切れました。\n"
+                                  "終わっていなかった操作は保存されていません（保存済みのデータは"
+                                  "そのままです）。接続を確かめてから、もう一度操作してください。")
+                .arg(file);
+        case Kind::Damaged:
+            return QStringLiteral("データベース「%1」に必要な内容が欠けています。\n"
+                                  "サーバーの管理者に、バックアップからの復元を依頼してください。")
+                .arg(file);
+        case Kind::Denied:
+            return QStringLiteral("データベース「%1」を使う権限がありません。\n"
+                                  "サーバーの管理者に連絡してください。")
+                .arg(file);
+        case Kind::ReadOnly:
+            return QStringLiteral("データベース「%1」は読み取り専用のため、変更を保存できません。\n"
+                                  "サーバーの管理者に連絡してください。")
+                .arg(file);
+        case Kind::DiskFull:
+            return QStringLiteral("データベースサーバーのディスクに空きがないため、「%1」に書き込め"
+                                  "ません。\nサーバーの管理者に連絡してください。")
+                .arg(file);
+        default:
+            break;
+        }
+    }
     switch (m_kind) {
+    case Kind::BadLocation:
+        return QStringLiteral("Kivorada.sysに書かれたデータベースサーバーの指定「%1」は使えません。"
+                              "\nKivorada.sysを書き直してください。")
+            .arg(file);
+    case Kind::Unreachable:
+    case Kind::Authentication:
+    case Kind::ConnectionLost:
+        break;
     case Kind::Missing:
         return QStringLiteral(
                    "データベース「%1」が見つかりません。\n"

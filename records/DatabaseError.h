@@ -21,7 +21,11 @@ public:
         ReadOnly,     // opened for reading only, or the file or folder refuses writes
         DiskFull,
         DiskError,   // the disk or the network share failed a read or a write
-        NewerVersion // made by a later version of the program, in a layout this one lacks
+        NewerVersion, // made by a later version of the program, in a layout this one lacks
+        BadLocation,    // the location file names a server in a way that cannot be used
+        Unreachable,    // the database server does not answer
+        Authentication, // the server refused the user or the password
+        ConnectionLost  // the server went away part way: what was not committed is not kept
     };
 
     // A Missing kind is told apart from Denied here, by asking the file system: the engine
@@ -40,6 +44,8 @@ public:
     // True when the cause is the engine's text (English), not the program's own words.
     bool engineCause() const { return m_engineCause; }
     bool canRetry() const { return m_kind == Kind::Locked; }
+    // True when the book is a database on a server, named by its URL.
+    bool onServer() const;
     // The Japanese text for a message box: what failed, the file, and what the user can do.
     QString message() const;
     // The engine's own words, for a detail line under the message ("詳細: ...").

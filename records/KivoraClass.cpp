@@ -50,7 +50,7 @@ void KivoraClass::setKingaku(const QString &TKin)
     m_kingaku = v;
 }
 
-void KivoraClass::writeFields()
+bool KivoraClass::writeFields()
 {
     // Convert first: a bad date must not leave a row half-set.
     const QVariant fDate = storedDate(m_fDate, QStringLiteral("振出日"));
@@ -67,7 +67,7 @@ void KivoraClass::writeFields()
     r.setValue(QStringLiteral("TCond"), m_jyotai);
     r.setValue(QStringLiteral("TRemarks"), m_biko);
     r.setValue(QStringLiteral("TKeiri"), m_keiri);
-    r.update();
+    return r.update();
 }
 
 void KivoraClass::SaveRs()
@@ -84,8 +84,7 @@ bool KivoraClass::EditRs()
     storedDate(m_kDate, QStringLiteral("決済日"));
     if (!locateRow(KeyField, m_no2))
         return false;
-    writeFields();
-    return true;
+    return writeFields();
 }
 
 bool KivoraClass::EditRsJ()
@@ -93,8 +92,7 @@ bool KivoraClass::EditRsJ()
     if (!locateRow(KeyField, m_no2))
         return false;
     rs().setValue(QStringLiteral("TCond"), m_jyotai);
-    rs().update();
-    return true;
+    return rs().update();
 }
 
 bool KivoraClass::DeleteRs()

@@ -67,7 +67,8 @@ public:
     QString settlementQuery() const { return m_settlementQuery; }
 
 private:
-    void writeFields();
+    // False when the row is gone since it was found.
+    bool writeFields();
     QVariant cutOffDate() const;
 
     QString m_criterion;

@@ -67,8 +67,7 @@ bool KivoraKbns::Mcedit()
     r.setValue(NameField, m_name);
     if (HasDensai())
         r.setValue(DensaiField, m_densai ? 1 : 0);
-    r.update();
-    return true;
+    return r.update();
 }
 
 bool KivoraKbns::Mcdelete()

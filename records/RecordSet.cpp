@@ -8,11 +8,11 @@
 
 namespace {
 
-QString quoted(const QString &identifier)
+// The server keeps each table's row order in a column of its own, which "SELECT rowid, *"
+// brings twice: the second is no field of the table.
+bool isRowIdField(const QString &name)
 {
-    QString s = identifier;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
+    return name.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -37,18 +37,21 @@ void RecordSet::openTable(Connection &connection, const QString &table)
     m_connection = &connection;
     m_isTable = true;
     m_source = table;
-    m_quotedTable = quoted(table);
+    m_quotedTable = connection.quoted(table);
     try {
         QSqlQuery query = connection.exec(
             QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid LIMIT 1").arg(m_quotedTable));
         const QSqlRecord record = query.record();
-        for (int i = 1; i < record.count(); ++i)
+        m_columns = record.count();
+        while (m_columns > 1 && isRowIdField(record.fieldName(m_columns - 1)))
+            --m_columns;
+        for (int i = 1; i < m_columns; ++i)
             m_fields.append(record.fieldName(i));
         m_page.clear();
         if (query.next()) {
             Row row;
             row.rowid = query.value(0).toLongLong();
-            for (int i = 1; i < record.count(); ++i)
+            for (int i = 1; i < m_columns; ++i)
                 row.values.append(query.value(i));
             m_page.append(row);
         }
@@ -138,7 +141,7 @@ int RecordSet::fieldIndex(const QString &name) const
 
 QString RecordSet::quotedColumn(int index) const
 {
-    return quoted(m_fields.at(index));
+    return m_connection->quoted(m_fields.at(index));
 }
 
 QStringList RecordSet::fieldNames() const
@@ -166,7 +169,7 @@ void RecordSet::loadPage(const QString &sql, const QVariantList &values, int lim
 {
     QSqlQuery query = m_connection->exec(sql, values);
     m_page.clear();
-    const int n = query.record().count();
+    const int n = std::min(query.record().count(), m_columns);
     while (query.next()) {
         Row row;
         row.rowid = query.value(0).toLongLong();
@@ -250,7 +253,7 @@ qint64 RecordSet::recordCount() const
     requireOpen();
     QSqlQuery query =
         m_isTable ? m_connection->exec(QStringLiteral("SELECT count(*) FROM %1").arg(m_quotedTable))
-                  : m_connection->exec(QStringLiteral("SELECT count(*) FROM (%1)").arg(m_querySql),
+                  : m_connection->exec(QStringLiteral("SELECT count(*) FROM (%1) AS q").arg(m_querySql),
                                        m_queryValues);
     return query.next() ? query.value(0).toLongLong() : 0;
 }
@@ -326,7 +329,7 @@ void RecordSet::flushPending()
         update();
 }
 
-void RecordSet::update()
+bool RecordSet::update()
 {
     requireTable();
     QStringList columns;
@@ -345,30 +348,40 @@ void RecordSet::update()
         QSqlQuery query;
         if (columns.isEmpty()) {
             query = m_connection->exec(
-                QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_quotedTable));
+                QStringLiteral("INSERT INTO %1 DEFAULT VALUES%2")
+                    .arg(m_quotedTable, m_connection->engine().returningRowId()));
         } else {
             QStringList marks;
             for (int i = 0; i < columns.size(); ++i)
                 marks.append(QStringLiteral("?"));
-            query = m_connection->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            query = m_connection->exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
                                            .arg(m_quotedTable, columns.join(QLatin1Char(',')),
-                                                marks.join(QLatin1Char(','))),
+                                                marks.join(QLatin1Char(',')),
+                                                m_connection->engine().returningRowId()),
                                        values);
         }
-        rowid = query.lastInsertId().toLongLong();
+        rowid = query.next() ? query.value(0).toLongLong() : query.lastInsertId().toLongLong();
     } else {
         if (m_bof || m_eof || m_deleted)
             fail(QStringLiteral("現在のレコードがありません。"));
         rowid = m_page.at(m_index).rowid;
         if (columns.isEmpty())
-            return;
+            return true;
         QStringList sets;
         for (const QString &c : columns)
             sets.append(c + QStringLiteral(" = ?"));
         values.append(rowid);
-        m_connection->exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
-                               .arg(m_quotedTable, sets.join(QStringLiteral(", "))),
-                           values);
+        const QSqlQuery query =
+            m_connection->exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?")
+                                   .arg(m_quotedTable, sets.join(QStringLiteral(", "))),
+                               values);
+        // Deleted by another user since it was found: nothing was written.
+        if (query.numRowsAffected() == 0) {
+            m_page.clear();
+            m_pageHasMore = false;
+            m_bof = m_eof = true;
+            return false;
+        }
     }
     // Read the row back as stored, so the current row shows what the engine kept.
     loadPage(QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid = ?").arg(m_quotedTable), {rowid},
@@ -376,6 +389,7 @@ void RecordSet::update()
     m_pageHasMore = true;
     m_deleted = false;
     m_bof = m_eof = m_page.isEmpty();
+    return true;
 }
 
 void RecordSet::deleteCurrent()

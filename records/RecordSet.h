@@ -56,8 +56,9 @@ public:
 
     void addNew();
     void setValue(const QString &name, const QVariant &value);
-    // Writes the added or changed row; the current row is then that row.
-    void update();
+    // Writes the added or changed row; the current row is then that row. False, and EOF, when
+    // the changed row is gone (deleted by another user since it was found).
+    bool update();
     void deleteCurrent();
 
 private:
@@ -87,6 +88,8 @@ private:
     QString m_source;
     QString m_quotedTable;
     QVector<QString> m_fields;
+    // Columns of a table statement read: the rowid and the fields.
+    int m_columns = 0;
     QVector<Row> m_page;
     int m_index = 0;
     bool m_pageHasMore = false;

@@ -192,7 +192,7 @@ void applySteps(Connection &connection, int from, int to)
         if (step.version <= from || step.version > to)
             continue;
         for (const char *const *sql = step.begin; sql != step.end; ++sql)
-            connection.exec(QString::fromUtf8(*sql));
+            connection.exec(connection.engine().schemaStatement(QString::fromUtf8(*sql)));
         if (step.rows)
             step.rows(connection);
         connection.exec(QStringLiteral("UPDATE KvInfo SET InfoValue = ? WHERE InfoKey = ?"),
@@ -252,13 +252,6 @@ QStringList tableColumns(const QString &table)
     return {};
 }
 
-QString quoted(const QString &identifier)
-{
-    QString s = identifier;
-    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
-}
-
 } // namespace
 
 QStringList requiredObjects(int version)
@@ -298,8 +291,10 @@ QString newerVersionCause(int version)
 void create(Connection &connection, int version)
 {
     Transaction transaction(connection);
+    for (const QString &sql : connection.engine().schemaPrelude())
+        connection.exec(sql);
     for (const char *sql : CreateStatements)
-        connection.exec(QString::fromUtf8(sql));
+        connection.exec(connection.engine().schemaStatement(QString::fromUtf8(sql)));
     for (const char *sql : StartRows)
         connection.exec(QString::fromUtf8(sql));
     applySteps(connection, 1, version);
@@ -308,7 +303,7 @@ void create(Connection &connection, int version)
 
 int version(Connection &connection)
 {
-    QSqlQuery info = connection.exec(QString::fromLatin1(InfoTableQuery));
+    QSqlQuery info = connection.exec(connection.engine().infoTableQuery());
     if (!info.next() || info.value(0).toInt() == 0)
         return 1;
     QSqlQuery recorded = connection.exec(QString::fromLatin1(VersionQuery));
@@ -337,8 +332,7 @@ int upgrade(Connection &connection)
 QStringList missingObjects(Connection &connection, int version)
 {
     QStringList present;
-    QSqlQuery q = connection.exec(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view')"));
+    QSqlQuery q = connection.exec(connection.engine().objectsQuery());
     while (q.next())
         present.append(q.value(0).toString());
     QStringList missing;
@@ -360,7 +354,7 @@ QStringList missingParts(Connection &connection)
         try {
             // Reading no rows still makes the engine resolve a view against its tables.
             QSqlQuery q =
-                connection.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(quoted(object)));
+                connection.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(connection.quoted(object)));
             const QSqlRecord record = q.record();
             for (int i = 0; i < record.count(); ++i)
                 present.append(record.fieldName(i));

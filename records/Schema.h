@@ -25,10 +25,8 @@ inline constexpr const char *InfoTable = "KvInfo";
 // Every note with its kind's electronic mark and its stamp duty (version 2).
 inline constexpr const char *KindView = "QRYTegata";
 inline constexpr const char *VersionKey = "SchemaVersion";
-// Statements that read the version, for readers with a connection of their own: the first
-// counts the info tables (0 means version 1), the second reads the recorded version.
-inline constexpr const char *InfoTableQuery =
-    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = 'kvinfo'";
+// The statement that reads the recorded version, for readers with a connection of their own
+// (after the engine's info-table count, Engine::infoTableQuery, says 1).
 inline constexpr const char *VersionQuery =
     "SELECT InfoValue FROM KvInfo WHERE InfoKey = 'SchemaVersion'";
 // The recorded version's text as a number; 0 when it is none (a damaged record).

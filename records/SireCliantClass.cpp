@@ -30,7 +30,7 @@ QString SireCliantClass::CliantNameDisplay(const QString &CliantCode)
     return rs().value(QStringLiteral("ClName")).toString();
 }
 
-void SireCliantClass::writeFields()
+bool SireCliantClass::writeFields()
 {
     RecordSet &r = rs();
     r.setValue(QStringLiteral("ClCode"), m_code);
@@ -50,7 +50,7 @@ void SireCliantClass::writeFields()
     r.setValue(QStringLiteral("ClTokuiKbn"), int(m_kbn));
     if (HasTorite())
         r.setValue(QStringLiteral("ClTorite"), m_torite ? 1 : 0);
-    r.update();
+    return r.update();
 }
 
 void SireCliantClass::SaveRs()
@@ -63,8 +63,7 @@ bool SireCliantClass::EditRs()
 {
     if (!locateRow(KeyField, m_code2))
         return false;
-    writeFields();
-    return true;
+    return writeFields();
 }
 
 bool SireCliantClass::DeleteRs()

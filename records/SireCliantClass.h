@@ -68,7 +68,8 @@ public:
     RecordSet *RsMcds() const { return recordSet(); }
 
 private:
-    void writeFields();
+    // False when the row is gone since it was found.
+    bool writeFields();
 
     QString m_code;
     QString m_code2;

@@ -1,6 +1,7 @@
 #include "Module1.h"
 
 #include "App.h"
+#include "Connection.h"
 #include "Formats.h"
 #include "LocationFile.h"
 #include "ProgramEnd.h"
@@ -45,6 +46,9 @@ void ReadDirPath()
         throw ProgramEnd(1);
     }
 
+    // A database server: the URL is used as written.
+    if (Connection::isServer(GDirPath))
+        return;
     if (GDirPath == QLatin1String("App.Path"))
         GDirPath = folder + QLatin1Char('/');
     if (GDirPath.isEmpty()) {

@@ -121,7 +121,10 @@ void StartupSettlement::work()
     Module1::KesaiStart([this, &file] {
         // The settlement is about to write: the engine checks the book first (a damaged book
         // is not written to), and today's first start keeps a copy of it (checked the same).
-        if (!Backup::madeToday(file)) {
+        // A server's book is kept by the server's own backups.
+        if (Connection::isServer(m_dirPath)) {
+            // nothing to copy here
+        } else if (!Backup::madeToday(file)) {
             enter(Phase::Backup);
             Backup::make(file, [this] { return cancelled(); });
         } else {

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "DatabaseError.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+class QSqlDatabase;
+class QSqlError;
+
+// What differs between the engines a company's book can live in: the embedded file (the
+// default) and a database server shared by several PCs. Everything above the connection
+// speaks the same SQL to both; the few places where the engines part ways ask this.
+class Engine
+{
+public:
+    virtual ~Engine() = default;
+
+    // A statement stopper: while it lives, statements of its connection end soon after the
+    // flag turns true.
+    class Stopper
+    {
+    public:
+        virtual ~Stopper() = default;
+    };
+
+    static const Engine &embedded();
+    static const Engine &server();
+    // The engine a location names: a server URL (postgresql://…) or a folder.
+    static const Engine &forLocation(const QString &location);
+    static bool isServerLocation(const QString &location);
+
+    virtual bool isServer() const = 0;
+
+    // Opens db (added by the caller under its connection name) for location: a database file
+    // or a server URL. Throws DatabaseError naming shownName on failure.
+    virtual void open(QSqlDatabase &db, const QString &location, bool readOnly,
+                      const QString &shownName) const = 0;
+    // Makes a stop flag take effect on an open connection; null when the engine cannot.
+    virtual std::unique_ptr<Stopper> stopWhen(const QSqlDatabase &db,
+                                              const std::atomic<bool> *stop) const = 0;
+
+    // An identifier as a statement names it, exactly as the schema made it.
+    virtual QString quoted(const QString &identifier) const = 0;
+    // Starts a transaction that will write.
+    virtual QString beginStatement() const = 0;
+    // Appended to an INSERT so that the statement returns the new row's rowid (empty when the
+    // driver reports it by itself).
+    virtual QString returningRowId() const = 0;
+    // Names of the tables and views of the book, one a row.
+    virtual QString objectsQuery() const = 0;
+    // The count of info tables (0 or 1).
+    virtual QString infoTableQuery() const = 0;
+    // The name and kind ("table" or "view") of the table or view whose name, without regard to
+    // case, is the one bound value.
+    virtual QString sourceQuery() const = 0;
+    // The columns of a table or view in their order; the column's name in the second column.
+    virtual QString columnsQuery(const QString &name) const = 0;
+    // A statement that reads the schema: a file that is no database fails it.
+    virtual QString probeQuery() const = 0;
+    // A statement of the common schema text in this engine's words; the statements the engine
+    // needs before it (the natural order) come from schemaPrelude().
+    virtual QString schemaStatement(const QString &sql) const = 0;
+    virtual QStringList schemaPrelude() const = 0;
+
+    // The kind of an engine failure reported through the driver.
+    virtual DatabaseError::Kind kindOf(const QSqlError &error) const = 0;
+};

@@ -1,0 +1,307 @@
+#include "PostgresEngine.h"
+
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrlQuery>
+
+#include <libpq-fe.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Options of the URL passed on to the client library; anything else is refused, so that no
+// text of the location file reaches the connection string unchecked.
+const char *const PassedOptions[] = {"sslmode",     "sslrootcert",      "sslcert",
+                                     "sslkey",      "sslcrl",           "connect_timeout",
+                                     "gssencmode",  "channel_binding",  "application_name",
+                                     "target_session_attrs"};
+
+bool isPassedOption(const QString &key)
+{
+    for (const char *o : PassedOptions) {
+        if (key == QLatin1String(o))
+            return true;
+    }
+    return false;
+}
+
+// A value as a connection string holds it: quoted, with quotes and backslashes escaped.
+QString connValue(const QString &value)
+{
+    QString s = value;
+    s.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    s.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+PGconn *handleOf(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+[[noreturn]] void refuse(const QString &shown, const QString &cause)
+{
+    throw DatabaseError(shown, cause, DatabaseError::Kind::BadLocation);
+}
+
+// Why a connection could not be made: asked again through the client library, which tells a
+// server that does not answer from one that refused the user or lacks the database.
+DatabaseError::Kind connectFailure(const QString &conninfo)
+{
+    const QByteArray info = conninfo.toUtf8();
+    const PGPing ping = PQping(info.constData());
+    if (ping == PQPING_NO_RESPONSE || ping == PQPING_REJECT)
+        return DatabaseError::Kind::Unreachable;
+    if (ping == PQPING_NO_ATTEMPT)
+        return DatabaseError::Kind::BadLocation;
+    PGconn *conn = PQconnectdb(info.constData());
+    DatabaseError::Kind kind = DatabaseError::Kind::Other;
+    if (PQstatus(conn) == CONNECTION_OK) {
+        kind = DatabaseError::Kind::Other;
+    } else if (PQconnectionNeedsPassword(conn)) {
+        kind = DatabaseError::Kind::Authentication;
+    } else {
+        // The server's words (in its language, or the client's) are all that tells these apart.
+        const QString text = QString::fromUtf8(PQerrorMessage(conn));
+        static const QRegularExpression missing(
+            QStringLiteral("database .* does not exist|データベース.*存在しません"));
+        static const QRegularExpression auth(QStringLiteral(
+            "password|authentication|no pg_hba.conf entry|パスワード|認証|pg_hba.conf"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        if (missing.match(text).hasMatch())
+            kind = DatabaseError::Kind::Missing;
+        else if (auth.match(text).hasMatch())
+            kind = DatabaseError::Kind::Authentication;
+    }
+    PQfinish(conn);
+    return kind;
+}
+
+class ServerStopper : public Engine::Stopper
+{
+public:
+    ServerStopper(PGconn *conn, const std::atomic<bool> *stop)
+        : m_cancel(PQgetCancel(conn)), m_stop(stop)
+    {
+        m_thread = std::thread([this] { watch(); });
+    }
+    ~ServerStopper() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+        PQfreeCancel(m_cancel);
+    }
+
+private:
+    // The server has no hook inside a statement: a watcher asks it to cancel the one under
+    // way as soon as the flag turns true (statements begun later are refused before they run).
+    void watch()
+    {
+        bool was = false;
+        std::unique_lock lock(m_mutex);
+        while (!m_done) {
+            m_wake.wait_for(lock, std::chrono::milliseconds(20));
+            const bool now = m_stop->load();
+            if (now && !was && m_cancel) {
+                char message[256];
+                PQcancel(m_cancel, message, int(sizeof message));
+            }
+            was = now;
+        }
+    }
+
+    PGcancel *m_cancel;
+    const std::atomic<bool> *m_stop;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+bool PostgresEngine::isUrl(const QString &location)
+{
+    return location.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+           location.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+QString PostgresEngine::shownName(const QString &location)
+{
+    const QUrl url(location.trimmed(), QUrl::StrictMode);
+    if (!url.isValid())
+        return QStringLiteral("postgresql://（URLの形式が正しくありません）");
+    return url.toString(QUrl::RemovePassword | QUrl::RemoveFragment);
+}
+
+QString PostgresEngine::connectionString(const QString &location)
+{
+    const QString shown = shownName(location);
+    const QUrl url(location.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        refuse(shown, QStringLiteral("サーバーのURLの形式が正しくありません。"
+                                     "postgresql://ユーザー名@サーバー名:ポート番号/データベース名"
+                                     " の形で書いてください。"));
+    if (!url.password().isEmpty())
+        refuse(shown, QStringLiteral("URLにパスワードが書かれています。パスワードはKivorada.sysに"
+                                     "書かず、~/.pgpass または環境変数 PGPASSWORD に設定して"
+                                     "ください。"));
+    const QString dbName = url.path().mid(1);
+    if (dbName.isEmpty() || dbName.contains(QLatin1Char('/')) ||
+        (url.host() + url.userName() + dbName).contains(QLatin1Char(';')))
+        refuse(shown, QStringLiteral("URLにデータベース名がありません。"));
+    QStringList parts;
+    parts << QStringLiteral("host=") + connValue(url.host());
+    if (url.port() > 0)
+        parts << QStringLiteral("port=%1").arg(url.port());
+    parts << QStringLiteral("dbname=") + connValue(dbName);
+    if (!url.userName().isEmpty())
+        parts << QStringLiteral("user=") + connValue(url.userName());
+    bool timeout = false;
+    const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    for (const auto &[key, value] : items) {
+        if (!isPassedOption(key))
+            refuse(shown, QStringLiteral("URLの指定「%1」は使えません。").arg(key));
+        timeout = timeout || key == QLatin1String("connect_timeout");
+        if (value.contains(QLatin1Char(';')))
+            refuse(shown, QStringLiteral("URLの指定「%1」の値は使えません。").arg(key));
+        parts << key + QLatin1Char('=') + connValue(value);
+    }
+    if (!timeout)
+        parts << QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutS);
+    return parts.join(QLatin1Char(' '));
+}
+
+void PostgresEngine::open(QSqlDatabase &db, const QString &location, bool,
+                          const QString &shownName) const
+{
+    const QString conninfo = connectionString(location);
+    // The driver joins its own fields and these options into one connection string; every
+    // field is given here, already quoted (the driver reads ';' as a separator: the URL may
+    // hold none).
+    db.setDatabaseName(QString());
+    db.setConnectOptions(conninfo);
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        const QString text = error.databaseText().trimmed().isEmpty()
+                                 ? error.text().trimmed()
+                                 : error.databaseText().trimmed();
+        throw DatabaseError(shownName, text, connectFailure(conninfo), true);
+    }
+    QSqlQuery(db).exec(QStringLiteral("SET lock_timeout = %1").arg(LockTimeoutMs));
+}
+
+std::unique_ptr<Engine::Stopper> PostgresEngine::stopWhen(const QSqlDatabase &db,
+                                                          const std::atomic<bool> *stop) const
+{
+    PGconn *conn = handleOf(db);
+    if (!conn || !stop)
+        return nullptr;
+    return std::make_unique<ServerStopper>(conn, stop);
+}
+
+QString PostgresEngine::quoted(const QString &identifier) const
+{
+    // Unquoted names are folded to lower case when the schema is made and whenever a statement
+    // names them; a quoted name must be written so too.
+    QString s = identifier.toLower();
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+QString PostgresEngine::objectsQuery() const
+{
+    return QStringLiteral("SELECT table_name FROM information_schema.tables"
+                          " WHERE table_schema = current_schema()");
+}
+
+QString PostgresEngine::infoTableQuery() const
+{
+    return QStringLiteral("SELECT count(*) FROM information_schema.tables"
+                          " WHERE table_schema = current_schema() AND table_name = 'kvinfo'");
+}
+
+QString PostgresEngine::sourceQuery() const
+{
+    return QStringLiteral("SELECT table_name, CASE table_type WHEN 'VIEW' THEN 'view'"
+                          " ELSE 'table' END FROM information_schema.tables"
+                          " WHERE table_schema = current_schema() AND lower(table_name) = lower(?)");
+}
+
+QString PostgresEngine::columnsQuery(const QString &name) const
+{
+    // The row-order column is the engine's, not one of the table's fields.
+    QString literal = name;
+    literal.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QStringLiteral("SELECT ordinal_position, column_name FROM information_schema.columns"
+                          " WHERE table_schema = current_schema() AND table_name = '%1'"
+                          " AND column_name <> 'rowid' ORDER BY ordinal_position")
+        .arg(literal);
+}
+
+QString PostgresEngine::schemaStatement(const QString &sql) const
+{
+    if (!sql.startsWith(QLatin1String("CREATE TABLE ")))
+        return sql;
+    // Every table keeps its rows' order as the embedded engine does with its rowid: finds
+    // take the first match in that order, and the views' look-ups the first row of a code.
+    static const QRegularExpression real(QStringLiteral("\\bREAL\\b"));
+    QString s = sql;
+    s.replace(real, QStringLiteral("DOUBLE PRECISION"));
+    const qsizetype close = s.lastIndexOf(QLatin1Char(')'));
+    s.insert(close, QStringLiteral(", rowid BIGINT GENERATED ALWAYS AS IDENTITY"));
+    return s;
+}
+
+QStringList PostgresEngine::schemaPrelude() const
+{
+    // Runs of digits compare by their value, as NaturalOrder does on the embedded engine.
+    return {QStringLiteral("CREATE COLLATION IF NOT EXISTS kivora_natural"
+                           " (provider = icu, locale = 'und-u-kn-true')")};
+}
+
+DatabaseError::Kind PostgresEngine::kindOf(const QSqlError &error) const
+{
+    return kindOf(error, QSqlDatabase());
+}
+
+DatabaseError::Kind PostgresEngine::kindOf(const QSqlError &error, const QSqlDatabase &db)
+{
+    const QString state = error.nativeErrorCode();
+    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
+        state == QLatin1String("57P02") || state == QLatin1String("57P03"))
+        return DatabaseError::Kind::ConnectionLost;
+    if (PGconn *conn = db.isValid() ? handleOf(db) : nullptr) {
+        if (PQstatus(conn) == CONNECTION_BAD)
+            return DatabaseError::Kind::ConnectionLost;
+    }
+    if (state == QLatin1String("55P03") || state == QLatin1String("40P01") ||
+        state == QLatin1String("40001") || state == QLatin1String("55006"))
+        return DatabaseError::Kind::Locked;
+    if (state == QLatin1String("42P01") || state == QLatin1String("42703"))
+        return DatabaseError::Kind::Damaged;
+    if (state == QLatin1String("25006"))
+        return DatabaseError::Kind::ReadOnly;
+    if (state == QLatin1String("42501"))
+        return DatabaseError::Kind::Denied;
+    if (state == QLatin1String("53100"))
+        return DatabaseError::Kind::DiskFull;
+    if (state.startsWith(QLatin1String("28")))
+        return DatabaseError::Kind::Authentication;
+    if (state == QLatin1String("3D000"))
+        return DatabaseError::Kind::Missing;
+    return DatabaseError::Kind::Other;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Engine.h"
+
+#include <QUrl>
+
+// The database server an office shares between its PCs, named in the location file as
+// postgresql://user@host:port/dbname?sslmode=… The password never comes from there: libpq
+// reads it from ~/.pgpass or PGPASSWORD. Reached through Qt's QPSQL driver; libpq itself only
+// to stop a statement and to tell why a connection failed.
+class PostgresEngine : public Engine
+{
+public:
+    // How long a statement waits for another user's row lock before it fails as locked.
+    static constexpr int LockTimeoutMs = 5000;
+    // How long opening waits for a server that does not answer (unless the URL says).
+    static constexpr int ConnectTimeoutS = 10;
+
+    static bool isUrl(const QString &location);
+    // The URL as messages show it and as it is opened again: never with a password.
+    static QString shownName(const QString &location);
+    // The libpq connection string for the URL. Throws DatabaseError for a URL that names a
+    // password, lacks a database name or carries an option this program does not pass on.
+    static QString connectionString(const QString &location);
+
+    bool isServer() const override { return true; }
+    void open(QSqlDatabase &db, const QString &location, bool readOnly,
+              const QString &shownName) const override;
+    std::unique_ptr<Stopper> stopWhen(const QSqlDatabase &db,
+                                      const std::atomic<bool> *stop) const override;
+    QString quoted(const QString &identifier) const override;
+    QString beginStatement() const override { return QStringLiteral("BEGIN"); }
+    QString returningRowId() const override { return QStringLiteral(" RETURNING rowid"); }
+    QString objectsQuery() const override;
+    QString infoTableQuery() const override;
+    QString probeQuery() const override { return QStringLiteral("SELECT 1"); }
+    QString sourceQuery() const override;
+    QString columnsQuery(const QString &name) const override;
+    QString schemaStatement(const QString &sql) const override;
+    QStringList schemaPrelude() const override;
+    DatabaseError::Kind kindOf(const QSqlError &error) const override;
+    // The same, knowing the connection: a connection the server dropped is told apart.
+    static DatabaseError::Kind kindOf(const QSqlError &error, const QSqlDatabase &db);
+};
