@@ -162,8 +162,8 @@ void ReportDatabase::fail(const DatabaseError &error)
         throw ReportError(QStringLiteral("帳票の作成を中止しました。"),
                           ReportError::Kind::Cancelled);
     const QString file = error.fileName();
-    if (m_hooks->gaveUp || (m_engine && m_engine->isServer() &&
-                            error.kind() == DatabaseError::Kind::Locked)) {
+    if (m_hooks->gaveUp ||
+        (m_engine && m_engine->isServer() && error.kind() == DatabaseError::Kind::Locked)) {
         m_hooks->gaveUp = false;
         throw ReportError(
             QStringLiteral("データベース「%1」は、ほかの利用者かプログラムが使用中のため読み取れ"

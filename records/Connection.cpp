@@ -193,6 +193,19 @@ void Connection::execPrepared(QSqlQuery &query) const
 
 QSqlQuery Connection::exec(const QString &sql, const QVariantList &values) const
 {
+    // The server's driver prepares every statement it is asked to prepare, and the server
+    // prepares no schema, transaction or session statement: one without values runs as it is.
+    if (m_engine->isServer() && values.isEmpty()) {
+        if (!isOpen())
+            fail(QStringLiteral("データベースに接続していません。"));
+        if (m_stop && m_stop->load())
+            fail(QStringLiteral("処理を中止しました。"));
+        QSqlQuery query(database());
+        query.setForwardOnly(true);
+        if (!query.exec(sql))
+            failEngine(query.lastError());
+        return query;
+    }
     QSqlQuery query = prepare(sql);
     for (const QVariant &v : values)
         query.addBindValue(v);
@@ -208,9 +221,8 @@ void Connection::fail(const QString &cause, DatabaseError::Kind kind) const
 void Connection::failEngine(const QSqlError &error) const
 {
     const QString text = engineText(error);
-    const DatabaseError::Kind kind = m_engine->isServer()
-                                         ? PostgresEngine::kindOf(error, database())
-                                         : m_engine->kindOf(error);
+    const DatabaseError::Kind kind =
+        m_engine->isServer() ? PostgresEngine::kindOf(error, database()) : m_engine->kindOf(error);
     throw DatabaseError(QDir::toNativeSeparators(m_fileName), text, kind, true);
 }
 

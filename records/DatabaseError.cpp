@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -23,15 +24,27 @@ DatabaseError::Kind missingOrDenied(const QString &fileName)
     return DatabaseError::Kind::Missing;
 }
 
+// The server and the database of a URL, as the user wrote them in the location file.
+QString serverPart(const QString &url)
+{
+    const QUrl u(url);
+    return u.port() > 0 ? u.host() + QLatin1Char(':') + QString::number(u.port()) : u.host();
+}
+
+QString databasePart(const QString &url)
+{
+    return QUrl(url).path().mid(1);
+}
+
 } // namespace
 
 DatabaseError::DatabaseError(const QString &fileName, const QString &cause, Kind kind,
                              bool engineCause)
     : std::runtime_error((fileName + QStringLiteral(": ") + cause).toStdString()),
-      m_fileName(fileName), m_cause(cause),
-      m_kind(kind == Kind::Missing && !fileName.isEmpty() && !fileName.contains(QLatin1String("://"))
-                 ? missingOrDenied(fileName)
-                 : kind),
+      m_fileName(fileName), m_cause(cause), m_kind(kind == Kind::Missing && !fileName.isEmpty() &&
+                                                           !fileName.contains(QLatin1String("://"))
+                                                       ? missingOrDenied(fileName)
+                                                       : kind),
       m_engineCause(engineCause)
 {}
 
@@ -109,10 +122,10 @@ QString DatabaseError::message() const
     if (onServer()) {
         switch (m_kind) {
         case Kind::Missing:
-            return QStringLiteral("データベースサーバーにデータベース「%1」がありません。\n"
+            return QStringLiteral("データベースサーバー「%1」にデータベース「%2」がありません。\n"
                                   "Kivorada.sysに書かれたデータベース名を確かめてください。"
                                   "新しい会社のデータベースは kivora-tool create で作ります。")
-                .arg(file);
+                .arg(serverPart(m_fileName), databasePart(m_fileName));
         case Kind::Unreachable:
             return QStringLiteral("データベースサーバー「%1」に接続できません。\n"
                                   "サーバーが動いているか、ネットワークの接続と、Kivorada.sysに"

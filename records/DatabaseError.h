@@ -20,8 +20,8 @@ public:
         Damaged,      // the file is a database, but broken or not the company's layout
         ReadOnly,     // opened for reading only, or the file or folder refuses writes
         DiskFull,
-        DiskError,   // the disk or the network share failed a read or a write
-        NewerVersion, // made by a later version of the program, in a layout this one lacks
+        DiskError,      // the disk or the network share failed a read or a write
+        NewerVersion,   // made by a later version of the program, in a layout this one lacks
         BadLocation,    // the location file names a server in a way that cannot be used
         Unreachable,    // the database server does not answer
         Authentication, // the server refused the user or the password

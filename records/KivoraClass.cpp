@@ -163,9 +163,11 @@ void KivoraClass::HenkoJ()
     // leaves every note as it was.
     m_settlementQuery = QStringLiteral("UPDATE SiteTbl SET TCond = '2' "
                                        "WHERE TCond = '1' AND TKDate <= ?");
+    m_settled = 0;
     if (!HenkoJDue())
         return;
     Transaction transaction(cn);
-    cn.exec(m_settlementQuery, {cutOff});
+    const qint64 settled = cn.exec(m_settlementQuery, {cutOff}).numRowsAffected();
     transaction.commit();
+    m_settled = settled;
 }

@@ -63,6 +63,10 @@ public:
 
     RecordSet *RsMcds() const { return recordSet(); }
 
+    // How many notes the last HenkoJ settled: a note another copy of the program settled
+    // meanwhile is not counted again.
+    qint64 SettledCount() const { return m_settled; }
+
     // The statement HenkoJ last ran.
     QString settlementQuery() const { return m_settlementQuery; }
 
@@ -78,6 +82,7 @@ private:
     QVariant m_fDate;
     QVariant m_kDate;
     double m_kingaku = 0;
+    qint64 m_settled = 0;
     QString m_ginkou;
     QString m_syurui;
     QString m_mokuteki;

@@ -252,9 +252,10 @@ qint64 RecordSet::recordCount() const
 {
     requireOpen();
     QSqlQuery query =
-        m_isTable ? m_connection->exec(QStringLiteral("SELECT count(*) FROM %1").arg(m_quotedTable))
-                  : m_connection->exec(QStringLiteral("SELECT count(*) FROM (%1) AS q").arg(m_querySql),
-                                       m_queryValues);
+        m_isTable
+            ? m_connection->exec(QStringLiteral("SELECT count(*) FROM %1").arg(m_quotedTable))
+            : m_connection->exec(QStringLiteral("SELECT count(*) FROM (%1) AS q").arg(m_querySql),
+                                 m_queryValues);
     return query.next() ? query.value(0).toLongLong() : 0;
 }
 

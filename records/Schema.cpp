@@ -266,6 +266,16 @@ QStringList requiredObjects(int version)
     return objects;
 }
 
+QStringList tablesOf(int version)
+{
+    QStringList tables;
+    for (const QString &name : requiredObjects(version)) {
+        if (!name.startsWith(QLatin1String("QRY")))
+            tables.append(name);
+    }
+    return tables;
+}
+
 QStringList addedColumns(int version)
 {
     if (version >= 2)
@@ -298,6 +308,7 @@ void create(Connection &connection, int version)
     for (const char *sql : StartRows)
         connection.exec(QString::fromUtf8(sql));
     applySteps(connection, 1, version);
+    connection.engine().finishSchema(connection, tablesOf(version));
     transaction.commit();
 }
 
@@ -325,6 +336,7 @@ int upgrade(Connection &connection)
     if (from == CurrentVersion)
         return from;
     applySteps(connection, from, CurrentVersion);
+    connection.engine().finishSchema(connection, tablesOf(CurrentVersion));
     transaction.commit();
     return from;
 }
@@ -353,8 +365,8 @@ QStringList missingParts(Connection &connection)
         QStringList present;
         try {
             // Reading no rows still makes the engine resolve a view against its tables.
-            QSqlQuery q =
-                connection.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(connection.quoted(object)));
+            QSqlQuery q = connection.exec(
+                QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(connection.quoted(object)));
             const QSqlRecord record = q.record();
             for (int i = 0; i < record.count(); ++i)
                 present.append(record.fieldName(i));

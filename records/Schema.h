@@ -44,6 +44,8 @@ QStringList notesViewColumns();
 QStringList settlementViewColumns();
 // Every table and view a usable database of a version has.
 QStringList requiredObjects(int version = 1);
+// The tables among them.
+QStringList tablesOf(int version = 1);
 // The columns a version adds to the tables of version 1, as "Table.Column".
 QStringList addedColumns(int version);
 

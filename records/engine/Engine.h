@@ -8,6 +8,7 @@
 #include <atomic>
 #include <memory>
 
+class Connection;
 class QSqlDatabase;
 class QSqlError;
 
@@ -65,6 +66,10 @@ public:
     // needs before it (the natural order) come from schemaPrelude().
     virtual QString schemaStatement(const QString &sql) const = 0;
     virtual QStringList schemaPrelude() const = 0;
+    // Called after the schema was made or upgraded, in the same transaction: where the engine
+    // keeps its row order in a column of its own, that column ends up last in every table,
+    // after every column of the contract (also after an upgrade added some).
+    virtual void finishSchema(Connection &connection, const QStringList &tables) const = 0;
 
     // The kind of an engine failure reported through the driver.
     virtual DatabaseError::Kind kindOf(const QSqlError &error) const = 0;

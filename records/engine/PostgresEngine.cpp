@@ -1,5 +1,7 @@
 #include "PostgresEngine.h"
 
+#include "Connection.h"
+
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -17,10 +19,10 @@ namespace {
 
 // Options of the URL passed on to the client library; anything else is refused, so that no
 // text of the location file reaches the connection string unchecked.
-const char *const PassedOptions[] = {"sslmode",     "sslrootcert",      "sslcert",
-                                     "sslkey",      "sslcrl",           "connect_timeout",
-                                     "gssencmode",  "channel_binding",  "application_name",
-                                     "target_session_attrs"};
+const char *const PassedOptions[] = {
+    "sslmode",          "sslrootcert",         "sslcert",    "sslkey",
+    "sslcrl",           "connect_timeout",     "gssencmode", "channel_binding",
+    "application_name", "target_session_attrs"};
 
 bool isPassedOption(const QString &key)
 {
@@ -43,7 +45,9 @@ QString connValue(const QString &value)
 PGconn *handleOf(const QSqlDatabase &db)
 {
     const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+    // The driver names the handle by the library's own struct name.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
         return nullptr;
     return *static_cast<PGconn *const *>(handle.constData());
 }
@@ -74,9 +78,10 @@ DatabaseError::Kind connectFailure(const QString &conninfo)
         const QString text = QString::fromUtf8(PQerrorMessage(conn));
         static const QRegularExpression missing(
             QStringLiteral("database .* does not exist|データベース.*存在しません"));
-        static const QRegularExpression auth(QStringLiteral(
-            "password|authentication|no pg_hba.conf entry|パスワード|認証|pg_hba.conf"),
-                                             QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression auth(
+            QStringLiteral(
+                "password|authentication|no pg_hba.conf entry|パスワード|認証|pg_hba.conf"),
+            QRegularExpression::CaseInsensitiveOption);
         if (missing.match(text).hasMatch())
             kind = DatabaseError::Kind::Missing;
         else if (auth.match(text).hasMatch())
@@ -236,9 +241,10 @@ QString PostgresEngine::infoTableQuery() const
 
 QString PostgresEngine::sourceQuery() const
 {
-    return QStringLiteral("SELECT table_name, CASE table_type WHEN 'VIEW' THEN 'view'"
-                          " ELSE 'table' END FROM information_schema.tables"
-                          " WHERE table_schema = current_schema() AND lower(table_name) = lower(?)");
+    return QStringLiteral(
+        "SELECT table_name, CASE table_type WHEN 'VIEW' THEN 'view'"
+        " ELSE 'table' END FROM information_schema.tables"
+        " WHERE table_schema = current_schema() AND lower(table_name) = lower(?)");
 }
 
 QString PostgresEngine::columnsQuery(const QString &name) const
@@ -256,14 +262,61 @@ QString PostgresEngine::schemaStatement(const QString &sql) const
 {
     if (!sql.startsWith(QLatin1String("CREATE TABLE ")))
         return sql;
-    // Every table keeps its rows' order as the embedded engine does with its rowid: finds
-    // take the first match in that order, and the views' look-ups the first row of a code.
+    // The server's REAL is single precision; amounts need the embedded engine's double.
     static const QRegularExpression real(QStringLiteral("\\bREAL\\b"));
     QString s = sql;
     s.replace(real, QStringLiteral("DOUBLE PRECISION"));
+    // Every table keeps its rows' order as the embedded engine does with its rowid: finds take
+    // the first match in that order, and the views' look-ups the first row of a code.
     const qsizetype close = s.lastIndexOf(QLatin1Char(')'));
     s.insert(close, QStringLiteral(", rowid BIGINT GENERATED ALWAYS AS IDENTITY"));
     return s;
+}
+
+void PostgresEngine::finishSchema(Connection &connection, const QStringList &tables) const
+{
+    // Columns added after the row order (by an upgrade) go before it: the order is carried
+    // over to a new last column. The views read it, so they are made again around the move.
+    QStringList moved;
+    for (const QString &table : tables) {
+        QSqlQuery q = connection.exec(
+            QStringLiteral("SELECT column_name FROM information_schema.columns WHERE"
+                           " table_schema = current_schema() AND table_name = ?"
+                           " ORDER BY ordinal_position DESC LIMIT 1"),
+            {table.toLower()});
+        if (q.next() && q.value(0).toString() != QLatin1String("rowid"))
+            moved.append(table.toLower());
+    }
+    if (moved.isEmpty())
+        return;
+    QList<QPair<QString, QString>> views;
+    {
+        QSqlQuery q = connection.exec(QStringLiteral(
+            "SELECT c.relname, pg_get_viewdef(c.oid) FROM pg_class c"
+            " WHERE c.relkind = 'v' AND c.relnamespace = current_schema()::regnamespace"
+            " ORDER BY c.oid"));
+        while (q.next())
+            views.append({q.value(0).toString(), q.value(1).toString()});
+    }
+    for (auto it = views.crbegin(); it != views.crend(); ++it)
+        connection.exec(QStringLiteral("DROP VIEW %1").arg(quoted(it->first)));
+    for (const QString &table : std::as_const(moved)) {
+        const QString t = quoted(table);
+        connection.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN kivora_order BIGINT").arg(t));
+        connection.exec(QStringLiteral("UPDATE %1 SET kivora_order = rowid").arg(t));
+        connection.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN rowid").arg(t));
+        connection.exec(
+            QStringLiteral("ALTER TABLE %1 RENAME COLUMN kivora_order TO rowid").arg(t));
+        connection.exec(QStringLiteral("ALTER TABLE %1 ALTER COLUMN rowid SET NOT NULL").arg(t));
+        connection.exec(
+            QStringLiteral("ALTER TABLE %1 ALTER COLUMN rowid ADD GENERATED ALWAYS AS IDENTITY")
+                .arg(t));
+        connection.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'rowid'),"
+                                       " COALESCE((SELECT max(rowid) FROM %2), 0) + 1, false)")
+                            .arg(table, t));
+    }
+    for (const auto &[name, definition] : std::as_const(views))
+        connection.exec(QStringLiteral("CREATE VIEW %1 AS %2").arg(quoted(name), definition));
 }
 
 QStringList PostgresEngine::schemaPrelude() const
@@ -280,7 +333,15 @@ DatabaseError::Kind PostgresEngine::kindOf(const QSqlError &error) const
 
 DatabaseError::Kind PostgresEngine::kindOf(const QSqlError &error, const QSqlDatabase &db)
 {
-    const QString state = error.nativeErrorCode();
+    // The driver appends the SQLSTATE to the server's words, "(57P01)"; it does not always
+    // hand it over as the error's code.
+    QString state = error.nativeErrorCode();
+    if (state.isEmpty()) {
+        static const QRegularExpression code(QStringLiteral("\\(([0-9A-Z]{5})\\)\\s*$"));
+        const QRegularExpressionMatch m = code.match(error.databaseText());
+        if (m.hasMatch())
+            state = m.captured(1);
+    }
     if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
         state == QLatin1String("57P02") || state == QLatin1String("57P03"))
         return DatabaseError::Kind::ConnectionLost;

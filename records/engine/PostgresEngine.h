@@ -38,6 +38,7 @@ public:
     QString columnsQuery(const QString &name) const override;
     QString schemaStatement(const QString &sql) const override;
     QStringList schemaPrelude() const override;
+    void finishSchema(Connection &connection, const QStringList &tables) const override;
     DatabaseError::Kind kindOf(const QSqlError &error) const override;
     // The same, knowing the connection: a connection the server dropped is told apart.
     static DatabaseError::Kind kindOf(const QSqlError &error, const QSqlDatabase &db);

@@ -30,5 +30,7 @@ public:
     QString columnsQuery(const QString &name) const override;
     QString schemaStatement(const QString &sql) const override { return sql; }
     QStringList schemaPrelude() const override { return {}; }
+    // Every table has its rowid already, outside its columns.
+    void finishSchema(Connection &, const QStringList &) const override {}
     DatabaseError::Kind kindOf(const QSqlError &error) const override;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../ServerDatabase.h"
 #include "Connection.h"
 #include "Schema.h"
 
@@ -8,19 +9,41 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 // A fresh empty company in a temporary folder (of the current layout, or of an older one),
-// and a connection of the test's own to look at what the classes under test wrote.
+// and a connection of the test's own to look at what the classes under test wrote. When the
+// test run chooses the server (ServerDatabase::chosen), or the test asks for it, the company is
+// a fresh database on the test server instead, named by its URL.
 class TestCompany
 {
 public:
-    explicit TestCompany(const QString &folderName = QStringLiteral("会社"),
-                         int version = Schema::CurrentVersion)
+    enum class On
     {
-        QDir(m_dir.path()).mkpath(folderName);
-        m_dirPath = m_dir.path() + QLatin1Char('/') + folderName + QLatin1Char('/');
-        m_connection.createFile(Connection::databaseFileName(m_dirPath));
+        Chosen,
+        Embedded,
+        Server
+    };
+
+    explicit TestCompany(const QString &folderName = QStringLiteral("会社"),
+                         int version = Schema::CurrentVersion, On engine = On::Chosen)
+    {
+        if (engine == On::Server || (engine == On::Chosen && ServerDatabase::chosen())) {
+            m_server = std::make_unique<ServerDatabase>();
+            m_dirPath = m_server->url();
+            m_connection.open(m_dirPath);
+        } else {
+            QDir(m_dir.path()).mkpath(folderName);
+            m_dirPath = m_dir.path() + QLatin1Char('/') + folderName + QLatin1Char('/');
+            m_connection.createFile(Connection::databaseFileName(m_dirPath));
+        }
         Schema::create(m_connection, version);
     }
+    explicit TestCompany(On engine, int version = Schema::CurrentVersion)
+        : TestCompany(QStringLiteral("会社"), version, engine)
+    {}
+
+    bool onServer() const { return m_server != nullptr; }
 
     const QString &dirPath() const { return m_dirPath; }
     QString fileName() const { return Connection::databaseFileName(m_dirPath); }
@@ -41,10 +64,14 @@ public:
     QList<QVariantList> rows(const QString &sql, const QVariantList &values = {})
     {
         QSqlQuery q = m_connection.exec(sql, values);
+        // The server's row-order column (last in every table) is none of the contract's.
+        int columns = q.record().count();
+        if (onServer() && columns > 0 && q.record().fieldName(columns - 1) == u"rowid")
+            --columns;
         QList<QVariantList> out;
         while (q.next()) {
             QVariantList row;
-            for (int i = 0; i < q.record().count(); ++i)
+            for (int i = 0; i < columns; ++i)
                 row.append(q.value(i));
             out.append(row);
         }
@@ -63,6 +90,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<ServerDatabase> m_server;
     QString m_dirPath;
     Connection m_connection;
 };

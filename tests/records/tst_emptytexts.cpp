@@ -72,10 +72,13 @@ void TestEmptyTexts::emptyPropertiesAreStoredAsEmptyText()
     TestCompany company;
     save(company.dirPath());
     for (const QString &column : textColumns) {
+        // The server's column is text whatever it holds: there, a NULL is what would show.
+        const QString kind =
+            company.onServer() ? QStringLiteral("CASE WHEN %1 IS NULL THEN 'null' ELSE 'text' END")
+                               : QStringLiteral("group_concat(DISTINCT typeof(%1))");
         const QVariant kinds = company.scalar(
-            QStringLiteral("SELECT group_concat(DISTINCT typeof(%1)) FROM %2 WHERE rowid = "
-                           "(SELECT max(rowid) FROM %2)")
-                .arg(column, table));
+            QStringLiteral("SELECT %1 FROM %2 WHERE rowid = (SELECT max(rowid) FROM %2)")
+                .arg(kind.arg(column), table));
         QVERIFY2(kinds.toString() == QLatin1String("text"),
                  qPrintable(column + QStringLiteral(": ") + kinds.toString()));
     }

@@ -83,7 +83,7 @@ void TestKbns::tableByNumber()
     QCOMPARE(m_company
                  ->scalar("SELECT count(*) FROM (SELECT KbnCode FROM kbn1 UNION ALL SELECT "
                           "KbnCode FROM kbn2 UNION ALL SELECT KbnCode FROM Kbn3 UNION ALL "
-                          "SELECT KbnCode FROM Kbn4 UNION ALL SELECT KbnCode FROM Kbn5) "
+                          "SELECT KbnCode FROM Kbn4 UNION ALL SELECT KbnCode FROM Kbn5) AS q "
                           "WHERE KbnCode = '77'")
                  .toInt(),
              1);

@@ -364,14 +364,23 @@ void TestKivoraClass::settlementRunIsAllOrNothing()
         m_company->addNote(QStringLiteral("N%1").arg(i), QStringLiteral("1"),
                            QStringLiteral("2002-03-01"));
     // The engine refuses one row in the middle of the run.
-    m_company->exec("CREATE TRIGGER refuse BEFORE UPDATE OF TCond ON SiteTbl "
-                    "WHEN NEW.TNo = 'N25' BEGIN SELECT RAISE(ABORT, 'refused by test'); END");
+    if (m_company->onServer()) {
+        m_company->exec("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                        "IF NEW.TNo = 'N25' THEN RAISE EXCEPTION 'refused by test'; END IF; "
+                        "RETURN NEW; END$$");
+        m_company->exec("CREATE TRIGGER refuse BEFORE UPDATE OF TCond ON SiteTbl "
+                        "FOR EACH ROW EXECUTE FUNCTION refuse()");
+    } else {
+        m_company->exec("CREATE TRIGGER refuse BEFORE UPDATE OF TCond ON SiteTbl "
+                        "WHEN NEW.TNo = 'N25' BEGIN SELECT RAISE(ABORT, 'refused by test'); END");
+    }
     auto note = connected();
     note->setKivoraKDate(QStringLiteral("2002/03/15"));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, note->HenkoJ());
     QCOMPARE(m_company->scalar("SELECT count(*) FROM SiteTbl WHERE TCond = '1'").toInt(), 50);
 
-    m_company->exec("DROP TRIGGER refuse");
+    m_company->exec(m_company->onServer() ? "DROP TRIGGER refuse ON SiteTbl"
+                                          : "DROP TRIGGER refuse");
     note->HenkoJ();
     QCOMPARE(m_company->scalar("SELECT count(*) FROM SiteTbl WHERE TCond = '2'").toInt(), 50);
 }

@@ -102,6 +102,8 @@ void TestSireCliant::searchToleratesUnreadableFields_data()
 
 void TestSireCliant::searchToleratesUnreadableFields()
 {
+    if (m_company->onServer())
+        QSKIP("A server's column holds only values of its type.");
     QFETCH(QString, tel);
     QFETCH(QVariant, zan);
     QFETCH(QVariant, kbn);

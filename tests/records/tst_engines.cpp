@@ -1,0 +1,450 @@
+#include "Connection.h"
+#include "DatabaseError.h"
+#include "KivoraClass.h"
+#include "RecordSet.h"
+#include "Schema.h"
+#include "TestCompany.h"
+
+#include <QSqlRecord>
+#include <QUrl>
+#include <QtTest>
+
+#include <atomic>
+#include <barrier>
+#include <thread>
+
+// The same book on the embedded engine and on a database server: the contract, the order of
+// lists, and what several PCs on one server do to each other.
+class TestEngines : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void contractIsTheSameOnBothEngines_data();
+    void contractIsTheSameOnBothEngines();
+    void naturalOrder_data();
+    void naturalOrder();
+    void correctionAgainstDeletion_data();
+    void correctionAgainstDeletion();
+    void twoStartsSettleEachNoteOnce_data();
+    void twoStartsSettleEachNoteOnce();
+    void droppedConnectionIsReportedAndKeepsCommits();
+    void serverFailuresSayWhich_data();
+    void serverFailuresSayWhich();
+    void lockedRowIsReportedAsLocked();
+    void statementStopsWhenAsked();
+
+private:
+    static void addEngineRows();
+};
+
+using On = TestCompany::On;
+Q_DECLARE_METATYPE(TestCompany::On)
+
+namespace {
+
+// The columns a table or view shows, in order, without the server's row-order column, which
+// must come after every column of the contract.
+QStringList columnsOf(Connection &c, const QString &object)
+{
+    QSqlQuery q = c.exec(QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(c.quoted(object)));
+    QStringList names;
+    const QSqlRecord record = q.record();
+    for (int i = 0; i < record.count(); ++i)
+        names.append(record.fieldName(i).toLower());
+    if (c.engine().isServer() && !names.isEmpty() && names.last() == u"rowid")
+        names.removeLast();
+    return names;
+}
+
+QStringList objectsOf(Connection &c)
+{
+    QStringList names;
+    QSqlQuery q = c.exec(c.engine().objectsQuery());
+    while (q.next())
+        names.append(q.value(0).toString().toLower());
+    names.sort();
+    return names;
+}
+
+qint64 count(TestCompany &company, const QString &sql, const QVariantList &values = {})
+{
+    return company.scalar(sql, values).toLongLong();
+}
+
+} // namespace
+
+void TestEngines::initTestCase()
+{
+    if (!ServerDatabase::available())
+        QSKIP("No test server (KIVORA_TEST_PG_URL): scripts/test.sh starts one.");
+}
+
+void TestEngines::addEngineRows()
+{
+    QTest::addColumn<On>("engine");
+    QTest::newRow("embedded") << On::Embedded;
+    QTest::newRow("server") << On::Server;
+}
+
+void TestEngines::contractIsTheSameOnBothEngines_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("upgraded");
+    QTest::newRow("version 1") << 1 << false;
+    QTest::newRow("version 2") << 2 << false;
+    QTest::newRow("version 1 upgraded") << 1 << true;
+}
+
+void TestEngines::contractIsTheSameOnBothEngines()
+{
+    QFETCH(int, version);
+    QFETCH(bool, upgraded);
+    TestCompany embedded(On::Embedded, version);
+    TestCompany server(On::Server, version);
+    if (upgraded) {
+        QCOMPARE(Schema::upgrade(embedded.connection()), version);
+        QCOMPARE(Schema::upgrade(server.connection()), version);
+        version = Schema::CurrentVersion;
+    }
+    QCOMPARE(Schema::version(server.connection()), version);
+    QCOMPARE(Schema::missingParts(server.connection()), QStringList());
+    QCOMPARE(objectsOf(server.connection()), objectsOf(embedded.connection()));
+    for (const QString &object : Schema::requiredObjects(version))
+        QCOMPARE(columnsOf(server.connection(), object), columnsOf(embedded.connection(), object));
+    // The rows a new company needs, and what the upgrade added, are the same too.
+    const QString kinds = QStringLiteral("SELECT KbnCode, KbnName%1 FROM kbn1 ORDER BY KbnCode")
+                              .arg(version >= 2 ? QStringLiteral(", KbnDensai") : QString());
+    QCOMPARE(server.rows(kinds), embedded.rows(kinds));
+    const QString states = QStringLiteral("SELECT KbnCode, KbnName FROM Kbn3 ORDER BY KbnCode");
+    QCOMPARE(server.rows(states), embedded.rows(states));
+}
+
+void TestEngines::naturalOrder_data()
+{
+    QTest::addColumn<On>("engine");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("sorted");
+    const QStringList banks{"第10銀行", "第2銀行", "第1銀行", "第100銀行"};
+    const QStringList banksSorted{"第1銀行", "第2銀行", "第10銀行", "第100銀行"};
+    const QStringList codes{"10", "9", "100", "1", "２"};
+    const QStringList codesSorted{"1", "２", "9", "10", "100"};
+    for (const auto &[name, engine] :
+         {std::pair{"embedded", On::Embedded}, std::pair{"server", On::Server}}) {
+        QTest::addRow("%s: banks", name) << engine << banks << banksSorted;
+        QTest::addRow("%s: codes, full-width too", name) << engine << codes << codesSorted;
+    }
+}
+
+void TestEngines::naturalOrder()
+{
+    QFETCH(On, engine);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, sorted);
+    TestCompany company(engine);
+    for (const QString &name : names)
+        company.exec(QStringLiteral("INSERT INTO kbn6 (KbnCode, KbnName) VALUES ('1', ?)"), {name});
+    QStringList order;
+    for (const QVariantList &row : company.rows(
+             QStringLiteral("SELECT KbnName FROM kbn6 ORDER BY KbnName COLLATE kivora_natural")))
+        order.append(row.at(0).toString());
+    QCOMPARE(order, sorted);
+}
+
+void TestEngines::correctionAgainstDeletion_data()
+{
+    QTest::addColumn<On>("engine");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<bool>("corrected");
+    QTest::addColumn<qint64>("left");
+    for (const auto &[name, engine] :
+         {std::pair{"embedded", On::Embedded}, std::pair{"server", On::Server}}) {
+        QTest::addRow("%s: deleted before the correction", name)
+            << engine << "delete, correct" << false << qint64(0);
+        QTest::addRow("%s: deleted between finding and writing", name)
+            << engine << "find, delete, write" << false << qint64(0);
+        QTest::addRow("%s: deleted after the correction", name)
+            << engine << "correct, delete" << true << qint64(0);
+    }
+}
+
+void TestEngines::correctionAgainstDeletion()
+{
+    QFETCH(On, engine);
+    QFETCH(QString, order);
+    QFETCH(bool, corrected);
+    QFETCH(qint64, left);
+    TestCompany company(engine);
+    company.addNote(QStringLiteral("100"));
+    company.addNote(QStringLiteral("200"));
+
+    auto deleteOnOtherPc = [&company] {
+        KivoraClass other;
+        other.setDirPath(company.dirPath());
+        other.CntDb();
+        other.setKivoraNo2(QStringLiteral("100"));
+        QVERIFY(other.DeleteRs());
+    };
+    bool edited = false;
+    if (order == u"find, delete, write") {
+        // The correction's own steps, with the other PC's deletion in between.
+        Connection c;
+        c.open(company.dirPath());
+        RecordSet rs;
+        rs.openTable(c, QStringLiteral("SiteTbl"));
+        QVERIFY(rs.find(QStringLiteral("TNo"), QStringLiteral("100")));
+        deleteOnOtherPc();
+        rs.setValue(QStringLiteral("TRemarks"), QStringLiteral("訂正"));
+        edited = rs.update();
+        QVERIFY(rs.eof());
+    } else {
+        if (order.startsWith(u"delete"))
+            deleteOnOtherPc();
+        KivoraClass note;
+        note.setDirPath(company.dirPath());
+        note.CntDb();
+        note.setKivoraNo(QStringLiteral("100"));
+        note.setKivoraNo2(QStringLiteral("100"));
+        note.setKivoraFDate(QStringLiteral("2002/01/10"));
+        note.setKivoraKDate(QStringLiteral("2002/03/15"));
+        note.setBiko(QStringLiteral("訂正"));
+        edited = note.EditRs();
+        if (order.endsWith(u"delete"))
+            deleteOnOtherPc();
+    }
+    QCOMPARE(edited, corrected);
+    QCOMPARE(count(company, QStringLiteral("SELECT count(*) FROM SiteTbl WHERE TNo = '100'")),
+             left);
+    // The other note is untouched, and nothing was written twice.
+    QCOMPARE(count(company, QStringLiteral("SELECT count(*) FROM SiteTbl WHERE TNo = '200' AND "
+                                           "TRemarks = 'メモ'")),
+             qint64(1));
+    QCOMPARE(count(company, QStringLiteral("SELECT count(*) FROM SiteTbl")), qint64(1));
+}
+
+void TestEngines::twoStartsSettleEachNoteOnce_data()
+{
+    addEngineRows();
+}
+
+void TestEngines::twoStartsSettleEachNoteOnce()
+{
+    QFETCH(On, engine);
+    TestCompany company(engine);
+    constexpr int Due = 300;
+    {
+        Transaction t(company.connection());
+        for (int i = 0; i < Due; ++i)
+            company.addNote(QString::number(i), QStringLiteral("1"), QStringLiteral("2002-03-15"));
+        company.addNote(QStringLiteral("later"), QStringLiteral("1"), QStringLiteral("2002-04-01"));
+        company.addNote(QStringLiteral("settled"), QStringLiteral("2"),
+                        QStringLiteral("2002-03-01"));
+        t.commit();
+    }
+    // Two PCs started at the same moment: both connect, then both settle at once.
+    std::barrier start(2);
+    qint64 settled[2] = {0, 0};
+    QString failure[2];
+    auto pc = [&](int i) {
+        try {
+            KivoraClass note;
+            note.setDirPath(company.dirPath());
+            note.CntDb();
+            note.setKivoraKDate(QStringLiteral("2002/03/20"));
+            start.arrive_and_wait();
+            note.HenkoJ();
+            settled[i] = note.SettledCount();
+        } catch (const DatabaseError &e) {
+            failure[i] = e.message() + e.detail();
+        }
+    };
+    std::thread first(pc, 0);
+    std::thread second(pc, 1);
+    first.join();
+    second.join();
+    QVERIFY2(failure[0].isEmpty(), qPrintable(failure[0]));
+    QVERIFY2(failure[1].isEmpty(), qPrintable(failure[1]));
+    QCOMPARE(settled[0] + settled[1], qint64(Due));
+    QCOMPARE(count(company, QStringLiteral("SELECT count(*) FROM SiteTbl WHERE TCond = '2'")),
+             qint64(Due + 1));
+    QCOMPARE(
+        company.scalar(QStringLiteral("SELECT TCond FROM SiteTbl WHERE TNo = 'later'")).toString(),
+        QStringLiteral("1"));
+}
+
+void TestEngines::droppedConnectionIsReportedAndKeepsCommits()
+{
+    TestCompany company(On::Server);
+    Connection pc;
+    pc.open(company.dirPath());
+    pc.exec(QStringLiteral("INSERT INTO SiteTbl (TNo, TCond) VALUES ('committed', '1')"));
+    const qint64 pid = [&pc] {
+        QSqlQuery q = pc.exec(QStringLiteral("SELECT pg_backend_pid()"));
+        return q.next() ? q.value(0).toLongLong() : 0;
+    }();
+    pc.beginTransaction();
+    pc.exec(QStringLiteral("INSERT INTO SiteTbl (TNo, TCond) VALUES ('half', '1')"));
+    // The server (or the network) drops this PC part way through its work.
+    company.exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid});
+    try {
+        pc.exec(QStringLiteral("UPDATE SiteTbl SET TCond = '2' WHERE TNo = 'half'"));
+        pc.commit();
+        QFAIL("work went on on a dropped connection");
+    } catch (const DatabaseError &e) {
+        QCOMPARE(e.kind(), DatabaseError::Kind::ConnectionLost);
+        QVERIFY2(e.message().contains(QStringLiteral("接続が切れました")), qPrintable(e.message()));
+        QVERIFY(e.message().contains(company.fileName()));
+    }
+    QCOMPARE(company.rows(QStringLiteral("SELECT TNo, TCond FROM SiteTbl")),
+             QList<QVariantList>({{QStringLiteral("committed"), QStringLiteral("1")}}));
+    // A record object on a dropped connection says the same, and the next one works again.
+    KivoraClass note;
+    note.setDirPath(company.dirPath());
+    note.CntDb();
+    company.exec(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                                "datname = current_database() AND pid <> pg_backend_pid()"));
+    note.setKivoraNo(QStringLiteral("committed"));
+    try {
+        note.SearchRs();
+        QFAIL("a dropped connection was read");
+    } catch (const DatabaseError &e) {
+        QCOMPARE(e.kind(), DatabaseError::Kind::ConnectionLost);
+    }
+    KivoraClass again;
+    again.setDirPath(company.dirPath());
+    again.CntDb();
+    again.setKivoraNo(QStringLiteral("committed"));
+    again.SearchRs();
+    QCOMPARE(again.Jyotai(), QStringLiteral("1"));
+}
+
+void TestEngines::serverFailuresSayWhich_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<DatabaseError::Kind>("kind");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("server not answering")
+        << "port" << DatabaseError::Kind::Unreachable << "接続できません";
+    QTest::newRow("wrong password")
+        << "password" << DatabaseError::Kind::Authentication << "パスワード";
+    QTest::newRow("no password at all")
+        << "no password" << DatabaseError::Kind::Authentication << "パスワード";
+    QTest::newRow("missing database") << "database" << DatabaseError::Kind::Missing
+                                      << "データベース「kivora_nowhere」がありません";
+    QTest::newRow("password in the location file")
+        << "url password" << DatabaseError::Kind::BadLocation << "~/.pgpass";
+    QTest::newRow("option not passed on")
+        << "option" << DatabaseError::Kind::BadLocation << "使えません";
+    QTest::newRow("no database name")
+        << "no name" << DatabaseError::Kind::BadLocation << "データベース名がありません";
+}
+
+void TestEngines::serverFailuresSayWhich()
+{
+    QFETCH(QString, change);
+    QFETCH(DatabaseError::Kind, kind);
+    QFETCH(QString, says);
+    QUrl url(ServerDatabase::serverUrl());
+    const QByteArray password = qgetenv("PGPASSWORD");
+    const QByteArray passFile = qgetenv("PGPASSFILE");
+    const QString secret = QStringLiteral("s3cret-Never-Shown");
+    if (change == u"port") {
+        // A privileged port no test machine serves a database on.
+        url.setPort(1);
+    } else if (change == u"password") {
+        qputenv("PGPASSWORD", secret.toUtf8());
+    } else if (change == u"no password") {
+        qunsetenv("PGPASSWORD");
+        qputenv("PGPASSFILE", "/nonexistent/pgpass");
+    } else if (change == u"database") {
+        url.setPath(QStringLiteral("/kivora_nowhere"));
+    } else if (change == u"url password") {
+        url.setPassword(secret);
+    } else if (change == u"option") {
+        url.setQuery(QStringLiteral("sslmode=disable&options=-csearch_path%3Devil"));
+    } else if (change == u"no name") {
+        url.setPath(QString());
+    }
+    auto restore = qScopeGuard([&] {
+        qputenv("PGPASSWORD", password);
+        if (passFile.isNull())
+            qunsetenv("PGPASSFILE");
+        else
+            qputenv("PGPASSFILE", passFile);
+    });
+    Connection c;
+    try {
+        c.open(url.toString());
+        QFAIL("the server was used");
+    } catch (const DatabaseError &e) {
+        QCOMPARE(e.kind(), kind);
+        // What the user reads: the message and its detail line.
+        const QString shown = e.message() + u'\n' + e.detail();
+        QVERIFY2(shown.contains(says), qPrintable(shown));
+        // The password is never repeated, whichever way it came.
+        QVERIFY(!e.message().contains(secret));
+        QVERIFY(!e.detail().contains(secret));
+        QVERIFY(!e.fileName().contains(secret));
+    }
+    QVERIFY(!c.isOpen());
+}
+
+void TestEngines::lockedRowIsReportedAsLocked()
+{
+    TestCompany company(On::Server);
+    company.addNote(QStringLiteral("100"));
+    Connection other;
+    other.open(company.dirPath());
+    other.beginTransaction();
+    other.exec(QStringLiteral("UPDATE SiteTbl SET TRemarks = 'other' WHERE TNo = '100'"));
+    KivoraClass note;
+    note.setDirPath(company.dirPath());
+    note.CntDb();
+    note.setKivoraNo2(QStringLiteral("100"));
+    note.setJyotai(QStringLiteral("2"));
+    try {
+        (void)note.EditRsJ();
+        QFAIL("a row another PC holds was written");
+    } catch (const DatabaseError &e) {
+        QCOMPARE(e.kind(), DatabaseError::Kind::Locked);
+        QVERIFY(e.canRetry());
+        QVERIFY2(e.message().contains(QStringLiteral("使用中")), qPrintable(e.message()));
+    }
+    other.rollback();
+    QVERIFY(note.EditRsJ());
+    QCOMPARE(
+        company.scalar(QStringLiteral("SELECT TCond FROM SiteTbl WHERE TNo = '100'")).toString(),
+        QStringLiteral("2"));
+}
+
+void TestEngines::statementStopsWhenAsked()
+{
+    TestCompany company(On::Server);
+    Connection c;
+    std::atomic<bool> stop{false};
+    c.stopWhen(&stop);
+    c.open(company.dirPath());
+    std::thread asker([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop = true;
+    });
+    bool stopped = false;
+    try {
+        // Far longer than any test may run: only a stop ends it in time.
+        c.exec(QStringLiteral("SELECT pg_sleep(600)"));
+    } catch (const DatabaseError &) {
+        stopped = true;
+    }
+    asker.join();
+    QVERIFY(stopped);
+    // Further statements are refused while the flag stands, and run once it is taken back.
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, c.exec(QStringLiteral("SELECT 1")));
+    stop = false;
+    c.stopWhen(nullptr);
+    QVERIFY(c.exec(QStringLiteral("SELECT 1")).next());
+}
+
+QTEST_GUILESS_MAIN(TestEngines)
+#include "tst_engines.moc"
