@@ -12,6 +12,7 @@ packages=(
   poppler-utils
   libbenchmark-dev
   sqlite3 libsqlite3-dev tzdata
+  postgresql libqt6sql6-psql libpq-dev
   python3
 )
 
@@ -28,6 +29,11 @@ fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
+# The tests start a private cluster of their own: the server package need not make and run one.
+if printf '%s\n' "${missing[@]}" | grep -qx postgresql && [ ! -e /etc/postgresql-common/createcluster.d/kivora.conf ]; then
+  $SUDO mkdir -p /etc/postgresql-common/createcluster.d
+  echo "create_main_cluster = false" | $SUDO tee /etc/postgresql-common/createcluster.d/kivora.conf >/dev/null
+fi
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 echo "install-deps: installed ${missing[*]}"
