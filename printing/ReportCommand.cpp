@@ -121,9 +121,13 @@ int ReportCommand::run(int argc, char *argv[])
     if (date.isEmpty())
         date = QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd"));
     // The folder as the program holds it: with its trailing separator.
-    QString dirPath = QDir::cleanPath(QDir(folder).absolutePath());
-    if (!dirPath.endsWith(u'/'))
-        dirPath += u'/';
+    // A server URL is used as written.
+    QString dirPath = folder;
+    if (!Connection::isServer(folder)) {
+        dirPath = QDir::cleanPath(QDir(folder).absolutePath());
+        if (!dirPath.endsWith(u'/'))
+            dirPath += u'/';
+    }
 
     // Progress on one line that is rewritten, as terminals show it.
     auto show = [&err, progress](const QString &line) {

@@ -140,6 +140,7 @@ void Connection::close()
     QSqlDatabase::removeDatabase(m_name);
     m_name.clear();
     m_readOnly = false;
+    m_depth = 0;
     m_engine = &Engine::embedded();
 }
 
@@ -228,16 +229,33 @@ void Connection::failEngine(const QSqlError &error) const
 
 void Connection::beginTransaction()
 {
-    exec(m_engine->beginStatement());
+    if (m_engine->isServer() && m_depth > 0)
+        exec(QStringLiteral("SAVEPOINT kivora_%1").arg(m_depth));
+    else
+        exec(m_engine->beginStatement());
+    if (m_engine->isServer())
+        ++m_depth;
 }
 
 void Connection::commit()
 {
+    if (m_engine->isServer() && m_depth > 1) {
+        exec(QStringLiteral("RELEASE SAVEPOINT kivora_%1").arg(m_depth - 1));
+        --m_depth;
+        return;
+    }
     exec(QStringLiteral("COMMIT"));
+    m_depth = 0;
 }
 
 void Connection::rollback()
 {
+    if (m_engine->isServer() && m_depth > 1) {
+        --m_depth;
+        exec(QStringLiteral("ROLLBACK TO SAVEPOINT kivora_%1").arg(m_depth));
+        return;
+    }
+    m_depth = 0;
     exec(QStringLiteral("ROLLBACK"));
 }
 

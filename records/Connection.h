@@ -74,6 +74,9 @@ public:
                            DatabaseError::Kind kind = DatabaseError::Kind::Other) const;
     [[noreturn]] void failEngine(const QSqlError &error) const;
 
+    // On the server, a transaction begun inside another is a savepoint of it: the work of a
+    // caller that needs its own transaction (making a schema, filling a company) can be part of
+    // a larger one that commits or rolls back whole.
     void beginTransaction();
     void commit();
     void rollback();
@@ -88,6 +91,7 @@ private:
     const std::atomic<bool> *m_stop = nullptr;
     const Engine *m_engine = &Engine::embedded();
     std::unique_ptr<Engine::Stopper> m_stopper;
+    int m_depth = 0;
 };
 
 // Commits at commit(), rolls back if the scope ends first (an exception included).

@@ -48,6 +48,11 @@ public:
     virtual QString quoted(const QString &identifier) const = 0;
     // Starts a transaction that will write.
     virtual QString beginStatement() const = 0;
+    // Starts a transaction that only reads, seeing one moment of the book throughout.
+    virtual QString snapshotStatement() const = 0;
+    // The indexes of a table (bound value: its name): their names and the statements that
+    // make them.
+    virtual QString indexesQuery() const = 0;
     // Appended to an INSERT so that the statement returns the new row's rowid (empty when the
     // driver reports it by itself).
     virtual QString returningRowId() const = 0;

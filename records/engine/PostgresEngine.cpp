@@ -239,6 +239,12 @@ QString PostgresEngine::infoTableQuery() const
                           " WHERE table_schema = current_schema() AND table_name = 'kvinfo'");
 }
 
+QString PostgresEngine::indexesQuery() const
+{
+    return QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname ="
+                          " current_schema() AND tablename = lower(?)");
+}
+
 QString PostgresEngine::sourceQuery() const
 {
     return QStringLiteral(

@@ -31,6 +31,11 @@ public:
     QString quoted(const QString &identifier) const override;
     QString beginStatement() const override { return QStringLiteral("BEGIN"); }
     QString returningRowId() const override { return QStringLiteral(" RETURNING rowid"); }
+    QString snapshotStatement() const override
+    {
+        return QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    }
+    QString indexesQuery() const override;
     QString objectsQuery() const override;
     QString infoTableQuery() const override;
     QString probeQuery() const override { return QStringLiteral("SELECT 1"); }

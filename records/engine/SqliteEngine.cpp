@@ -134,3 +134,9 @@ QString SqliteEngine::columnsQuery(const QString &name) const
 {
     return QStringLiteral("PRAGMA table_info(%1)").arg(quoted(name));
 }
+
+QString SqliteEngine::indexesQuery() const
+{
+    return QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND"
+                          " tbl_name = ? AND sql IS NOT NULL");
+}

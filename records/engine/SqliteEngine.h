@@ -23,6 +23,8 @@ public:
     QString quoted(const QString &identifier) const override;
     QString beginStatement() const override;
     QString returningRowId() const override { return QString(); }
+    QString snapshotStatement() const override { return QStringLiteral("BEGIN"); }
+    QString indexesQuery() const override;
     QString objectsQuery() const override;
     QString infoTableQuery() const override;
     QString probeQuery() const override;

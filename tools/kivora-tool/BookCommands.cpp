@@ -27,6 +27,9 @@ QTextStream &out()
 
 QString dirPathOf(const QString &folder)
 {
+    // A server URL is used as written.
+    if (Connection::isServer(folder))
+        return folder;
     const QString dir = QDir::cleanPath(QDir(folder).absolutePath());
     return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
 }

@@ -62,8 +62,40 @@ const Supplier Suppliers[] = {
 
 } // namespace
 
+namespace {
+
+// A company on a server: the database exists (the server's administrator makes it) and must
+// be empty; the schema and what fills it are one transaction.
+void createOnServer(const QString &url, const std::function<void(Connection &)> &fill)
+{
+    Connection c;
+    c.openServer(url);
+    {
+        QSqlQuery q = c.exec(c.engine().objectsQuery());
+        if (q.next())
+            throw DatabaseError::withMessage(
+                c.fileName(),
+                QStringLiteral("データベース「%1」は空ではありません。上書きはしません。\n"
+                               "新しい会社は、空のデータベースに作ってください。")
+                    .arg(c.fileName()),
+                QStringLiteral("表またはクエリ「%1」があります。").arg(q.value(0).toString()),
+                DatabaseError::Kind::Other);
+    }
+    Transaction t(c);
+    Schema::create(c);
+    if (fill)
+        fill(c);
+    t.commit();
+}
+
+} // namespace
+
 void create(const QString &dirPath, const std::function<void(Connection &)> &fill)
 {
+    if (Connection::isServer(dirPath)) {
+        createOnServer(dirPath, fill);
+        return;
+    }
     const QString file = Connection::databaseFileName(dirPath);
     const QString folder = QFileInfo(file).absolutePath();
     const auto exists = [&file](const QString &cause) {
@@ -252,23 +284,23 @@ void fillGenerated(Connection &c, qint64 notes, const QDate &today)
 {
     // A large book is written into a file made moments ago: keep the pages in memory and skip
     // the journal's syncs. The program's own connections keep the engine's safe defaults.
-    c.exec(QStringLiteral("PRAGMA cache_size = -262144"));
-    c.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    if (!c.engine().isServer()) {
+        c.exec(QStringLiteral("PRAGMA cache_size = -262144"));
+        c.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    }
     Transaction t(c);
     // Indexes are cheaper built once over the finished table than kept up row by row.
     QStringList indexes;
     QStringList names;
     {
-        QSqlQuery q =
-            c.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = "
-                                  "'index' AND tbl_name = 'SiteTbl' AND sql IS NOT NULL"));
+        QSqlQuery q = c.exec(c.engine().indexesQuery(), {QStringLiteral("SiteTbl")});
         while (q.next()) {
             names.append(q.value(0).toString());
             indexes.append(q.value(1).toString());
         }
     }
     for (const QString &name : std::as_const(names))
-        c.exec(QStringLiteral("DROP INDEX \"%1\"").arg(name));
+        c.exec(QStringLiteral("DROP INDEX %1").arg(c.quoted(name)));
     const int bankCount = 20;
     const int supplierCount = 500;
     {

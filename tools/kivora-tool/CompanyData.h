@@ -12,7 +12,9 @@ namespace CompanyData {
 
 // A new database file dirPath + "dbKivora.mdb" with every table and view, then filled by
 // fill (if given). Made under a temporary name in the same folder and renamed into place only
-// when complete and on disk; refuses an existing file. Throws DatabaseError.
+// when complete and on disk; refuses an existing file. For a server URL, the (existing, empty)
+// database gets the same in one transaction; one that holds tables or views is refused.
+// Throws DatabaseError.
 void create(const QString &dirPath, const std::function<void(Connection &)> &fill);
 void createEmpty(const QString &dirPath);
 

@@ -4,11 +4,13 @@
 #include "BankDays.h"
 #include "CalendarError.h"
 #include "BookCommands.h"
+#include "CompanyCopy.h"
 #include "CompanyData.h"
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "Holidays.h"
 #include "ReportCommand.h"
+#include "ServerBackup.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -35,7 +37,14 @@ int usage()
              "  kivora-tool demo FOLDER                a small demo company\n"
              "  kivora-tool generate FOLDER --notes N  a large generated book (N up to 1000000)\n"
              "  kivora-tool backup FOLDER              a backup into FOLDER/backup now\n"
+             "  kivora-tool backup URL FILE.dump       a server database's dump (pg_dump)\n"
              "  kivora-tool restore FOLDER BACKUP      replace the database by a backup\n"
+             "  kivora-tool restore URL FILE.dump      replace a server database by a dump\n"
+             "  kivora-tool copy FROM TO               a company from a folder to a server or\n"
+             "                                         back (TO must be new or empty)\n"
+             "  (FOLDER may be a server URL postgresql://user@host:port/dbname for create, demo,\n"
+             "   generate, upgrade, setting and report; the password comes from ~/.pgpass or\n"
+             "   PGPASSWORD)\n"
              "  kivora-tool upgrade FOLDER             an older database to the current layout\n"
              "  kivora-tool setting FOLDER [KEY [VALUE]]  the company's settings\n"
              "  kivora-tool report N --folder FOLDER --out FILE.pdf [--date yyyy/mm/dd] [--keiri "
@@ -100,6 +109,9 @@ int businessDay(const QString &arg)
 // A folder that must already hold a company, as the program holds it: with its separator.
 QString existingFolder(const QString &arg)
 {
+    // A server URL is used as written.
+    if (Connection::isServer(arg))
+        return arg;
     const QString dir = QDir::cleanPath(QDir(arg).absolutePath());
     return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
 }
@@ -108,6 +120,8 @@ QString existingFolder(const QString &arg)
 QString folderPath(const QString &arg)
 {
     const QString dir = existingFolder(arg);
+    if (Connection::isServer(dir))
+        return dir;
     if (!QDir(dir).exists() && !QDir().mkpath(dir))
         throw DatabaseError(dir, QStringLiteral("フォルダーを作れません。"),
                             DatabaseError::Kind::ReadOnly);
@@ -151,7 +165,29 @@ int main(int argc, char *argv[])
                 CompanyData::fillGenerated(c, n, QDate::currentDate());
             });
             err() << "kivora-tool: " << n << " notes in " << timer.elapsed() << " ms\n";
+        } else if (command == QLatin1String("backup") && args.size() == 3 &&
+                   Connection::isServer(args.at(1))) {
+            ServerBackup::make(args.at(1), args.at(2));
+            err() << "kivora-tool: " << QDir::toNativeSeparators(args.at(2)) << "\n";
+        } else if (command == QLatin1String("restore") && args.size() == 3 &&
+                   Connection::isServer(args.at(1))) {
+            ServerBackup::restore(args.at(1), args.at(2));
+            err() << "kivora-tool: " << Connection::databaseFileName(args.at(1)) << " を "
+                  << QDir::toNativeSeparators(args.at(2)) << " から復元しました。\n";
+        } else if (command == QLatin1String("copy") && args.size() == 3) {
+            const QString from = existingFolder(args.at(1));
+            const QString to = folderPath(args.at(2));
+            const qint64 rows = CompanyCopy::run(from, to, [](const QString &table) {
+                err() << "kivora-tool: " << table << "\n" << Qt::flush;
+            });
+            err() << "kivora-tool: " << rows << " 行を " << Connection::databaseFileName(to)
+                  << " に写しました。\n";
         } else if (command == QLatin1String("backup") && args.size() == 2) {
+            if (Connection::isServer(args.at(1))) {
+                err() << "kivora-tool: サーバーのデータベースは kivora-tool backup URL FILE.dump で"
+                         "ダンプするか、サーバーの管理者のバックアップを使ってください。\n";
+                return 2;
+            }
             const QString file = Connection::databaseFileName(existingFolder(args.at(1)));
             // Waits for another copy's write lock, but not for ever.
             QElapsedTimer waited;
