@@ -3,6 +3,7 @@
 #include "Connection.h"
 
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QString>
 #include <QUrl>
 #include <QtGlobal>

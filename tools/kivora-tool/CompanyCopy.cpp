@@ -43,9 +43,9 @@ qint64 copyTable(Connection &source, Connection &target, const QString &table)
     // What the new book was made with (its first states, kinds and settings) gives way to the
     // source's rows.
     target.exec(QStringLiteral("DELETE FROM %1").arg(target.quoted(table)));
-    QSqlQuery insert = target.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                          .arg(target.quoted(table), toList.join(u','),
-                                               marks.join(u',')));
+    QSqlQuery insert =
+        target.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(target.quoted(table), toList.join(u','), marks.join(u',')));
     QSqlQuery rows = source.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
                                      .arg(fromList.join(u','), source.quoted(table)));
     qint64 copied = 0;
@@ -78,25 +78,24 @@ qint64 run(const QString &from, const QString &to,
     // The new book is made in the program's layout: an older one is upgraded first, where it
     // is, with its backup.
     if (version != Schema::CurrentVersion)
-        source.fail(QStringLiteral("データベースの形式が古い版（版%1）です。先に kivora-tool upgrade"
-                                   " で新しい形式にしてから写してください。")
-                        .arg(version),
-                    DatabaseError::Kind::Other);
+        source.fail(
+            QStringLiteral("データベースの形式が古い版（版%1）です。先に kivora-tool upgrade"
+                           " で新しい形式にしてから写してください。")
+                .arg(version),
+            DatabaseError::Kind::Other);
     // One moment of the source throughout, even while other PCs write to it.
     source.exec(source.engine().snapshotStatement());
     qint64 copied = 0;
     try {
-        CompanyData::create(
-            to,
-            [&](Connection &target) {
-                Transaction t(target);
-                for (const QString &table : Schema::tablesOf(version)) {
-                    if (progress)
-                        progress(table);
-                    copied += copyTable(source, target, table);
-                }
-                t.commit();
-            });
+        CompanyData::create(to, [&](Connection &target) {
+            Transaction t(target);
+            for (const QString &table : Schema::tablesOf(version)) {
+                if (progress)
+                    progress(table);
+                copied += copyTable(source, target, table);
+            }
+            t.commit();
+        });
     } catch (...) {
         try {
             source.exec(QStringLiteral("ROLLBACK"));

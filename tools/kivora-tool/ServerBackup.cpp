@@ -22,8 +22,8 @@ QString clientProgram(const QString &name)
 {
     QString found = QStandardPaths::findExecutable(name);
     if (found.isEmpty()) {
-        QStringList versions =
-            QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql"))
+                                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         std::sort(versions.begin(), versions.end(),
                   [](const QString &a, const QString &b) { return a.toInt() < b.toInt(); });
         for (auto it = versions.crbegin(); it != versions.crend() && found.isEmpty(); ++it)
@@ -92,10 +92,11 @@ void restore(const QString &url, const QString &file)
     const QString shown = PostgresEngine::shownName(url);
     const QString conninfo = PostgresEngine::connectionString(url);
     if (!QFileInfo(file).isFile())
-        throw DatabaseError::withMessage(
-            QDir::toNativeSeparators(file),
-            QStringLiteral("バックアップ「%1」が見つかりません。").arg(QDir::toNativeSeparators(file)),
-            QStringLiteral("ファイルが見つかりません。"), DatabaseError::Kind::Missing);
+        throw DatabaseError::withMessage(QDir::toNativeSeparators(file),
+                                         QStringLiteral("バックアップ「%1」が見つかりません。")
+                                             .arg(QDir::toNativeSeparators(file)),
+                                         QStringLiteral("ファイルが見つかりません。"),
+                                         DatabaseError::Kind::Missing);
     runClient(QStringLiteral("pg_restore"),
               {QStringLiteral("--clean"), QStringLiteral("--if-exists"),
                QStringLiteral("--single-transaction"), QStringLiteral("--exit-on-error"),

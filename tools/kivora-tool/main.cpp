@@ -2,8 +2,8 @@
 // and answers from the bank's calendar.
 #include "Backup.h"
 #include "BankDays.h"
-#include "CalendarError.h"
 #include "BookCommands.h"
+#include "CalendarError.h"
 #include "CompanyCopy.h"
 #include "CompanyData.h"
 #include "Connection.h"
