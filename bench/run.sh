@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a benchmark program and prints each operation's median beside its baseline's, as a ratio.
 # usage: bench/run.sh BUILD_DIR [bench_records|bench_printing|bench_master|bench_views|
-#        bench_notescreen|bench_startup|bench_csv] [extra benchmark flags]
+#        bench_notescreen|bench_startup|bench_csv|bench_server] [extra benchmark flags]
 set -euo pipefail
 build=${1:-build}
 prog=${2:-bench_records}
@@ -43,6 +43,10 @@ pairs = {
     "BM_FirstPage": "BM_OnePage/1000",
     "BM_ExplorerCsv": "BM_Raw_SqliteCsv",
     "BM_StampDutyFirstPage": "BM_FirstPage", "BM_ClearingFirstPage": "BM_FirstPage",
+    "BM_Server_SearchRs": "BM_Server_Raw_Search", "BM_Server_SaveRs": "BM_Server_Raw_Save",
+    "BM_Server_EditRsJ": "BM_Server_Raw_EditState",
+    "BM_Server_Settlement": "BM_Server_Raw_Settlement",
+    "BM_Server_FirstPage": "BM_Embedded_FirstPage",
 }
 print(f"{'operation':34} {'time':>12} {'baseline':>12} {'ratio':>7}")
 def key(n):
