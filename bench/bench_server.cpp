@@ -59,9 +59,8 @@ QString serverBook(qint64 n)
         admin.open(serverUrl());
         admin.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
         admin.exec(QStringLiteral("CREATE DATABASE %1").arg(name));
-        CompanyData::create(location, [n](Connection &c) {
-            CompanyData::fillGenerated(c, n, Today);
-        });
+        CompanyData::create(location,
+                            [n](Connection &c) { CompanyData::fillGenerated(c, n, Today); });
         Connection c;
         c.open(location);
         c.exec(QStringLiteral("ANALYZE"));
@@ -168,9 +167,9 @@ void BM_Server_Raw_Save(benchmark::State &state)
     for (auto _ : state) {
         Driver d(url);
         d.run(QStringLiteral("SELECT rowid, * FROM sitetbl ORDER BY rowid LIMIT 1")).next();
-        QSqlQuery q = d.run(QString::fromLatin1(BenchBooks::InsertNote) +
-                                QStringLiteral(" RETURNING rowid"),
-                            {QStringLiteral("R%1").arg(++n)});
+        QSqlQuery q =
+            d.run(QString::fromLatin1(BenchBooks::InsertNote) + QStringLiteral(" RETURNING rowid"),
+                  {QStringLiteral("R%1").arg(++n)});
         q.next();
         d.run(QStringLiteral("SELECT rowid, * FROM sitetbl WHERE rowid = ?"), {q.value(0)}).next();
     }

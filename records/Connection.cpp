@@ -229,12 +229,25 @@ void Connection::failEngine(const QSqlError &error) const
 
 void Connection::beginTransaction()
 {
-    if (m_engine->isServer() && m_depth > 0)
-        exec(QStringLiteral("SAVEPOINT kivora_%1").arg(m_depth));
-    else
+    if (!m_engine->isServer()) {
         exec(m_engine->beginStatement());
-    if (m_engine->isServer())
-        ++m_depth;
+        return;
+    }
+    if (m_depth > 0) {
+        exec(QStringLiteral("SAVEPOINT kivora_%1").arg(m_depth));
+    } else {
+        exec(m_engine->beginStatement());
+        try {
+            exec(QLatin1String(PostgresEngine::WriteLock));
+        } catch (...) {
+            try {
+                exec(QStringLiteral("ROLLBACK"));
+            } catch (const DatabaseError &) {
+            }
+            throw;
+        }
+    }
+    ++m_depth;
 }
 
 void Connection::commit()

@@ -16,6 +16,11 @@ public:
     // How long opening waits for a server that does not answer (unless the URL says).
     static constexpr int ConnectTimeoutS = 10;
 
+    // Taken after BEGIN by every transaction of the program: one writing transaction at a time
+    // per book, as the embedded engine's write lock gives, so that two PCs starting at once do
+    // not upgrade or settle side by side. Waiting for it ends at the lock timeout, as locked.
+    static constexpr const char *WriteLock = "SELECT pg_advisory_xact_lock(7406169923)";
+
     static bool isUrl(const QString &location);
     // The URL as messages show it and as it is opened again: never with a password.
     static QString shownName(const QString &location);

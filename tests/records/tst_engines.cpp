@@ -1,3 +1,4 @@
+#include "BookUpgrade.h"
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "KivoraClass.h"
@@ -30,6 +31,7 @@ private slots:
     void correctionAgainstDeletion();
     void twoStartsSettleEachNoteOnce_data();
     void twoStartsSettleEachNoteOnce();
+    void twoStartsUpgradeOnce();
     void droppedConnectionIsReportedAndKeepsCommits();
     void serverFailuresSayWhich_data();
     void serverFailuresSayWhich();
@@ -272,6 +274,36 @@ void TestEngines::twoStartsSettleEachNoteOnce()
     QCOMPARE(
         company.scalar(QStringLiteral("SELECT TCond FROM SiteTbl WHERE TNo = 'later'")).toString(),
         QStringLiteral("1"));
+}
+
+void TestEngines::twoStartsUpgradeOnce()
+{
+    // Two PCs open an older book at the same moment: one upgrades, the other finds it done.
+    TestCompany company(On::Server, 1);
+    company.addNote(QStringLiteral("100"));
+    std::barrier start(2);
+    int versions[2] = {0, 0};
+    QString failure[2];
+    auto pc = [&](int i) {
+        try {
+            start.arrive_and_wait();
+            versions[i] = BookUpgrade::run(company.dirPath());
+        } catch (const DatabaseError &e) {
+            failure[i] = e.message() + e.detail();
+        }
+    };
+    std::thread first(pc, 0);
+    std::thread second(pc, 1);
+    first.join();
+    second.join();
+    QVERIFY2(failure[0].isEmpty(), qPrintable(failure[0]));
+    QVERIFY2(failure[1].isEmpty(), qPrintable(failure[1]));
+    QCOMPARE(versions[0], Schema::CurrentVersion);
+    QCOMPARE(versions[1], Schema::CurrentVersion);
+    QCOMPARE(Schema::missingParts(company.connection()), QStringList());
+    QCOMPARE(count(company, QStringLiteral("SELECT count(*) FROM kbn1 WHERE KbnDensai = 1")),
+             qint64(1));
+    QCOMPARE(count(company, QStringLiteral("SELECT count(*) FROM SiteTbl")), qint64(1));
 }
 
 void TestEngines::droppedConnectionIsReportedAndKeepsCommits()
