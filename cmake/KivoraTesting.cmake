@@ -19,3 +19,13 @@ function(kivora_add_test)
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=ja_JP.UTF-8;LC_ALL=C.UTF-8;TZ=Asia/Tokyo;QT_LOGGING_RULES=qt.qpa.*=false;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}.config;${T_ENV}")
 endfunction()
+
+# Runs a test again with its books on the test server (KIVORA_TEST_ENGINE=server: the test's
+# TestCompany makes each book there). Label "server"; without a server the books stay files.
+function(kivora_add_server_variant name)
+  add_test(NAME ${name}_server COMMAND $<TARGET_FILE:${name}>)
+  get_test_property(${name} ENVIRONMENT environment)
+  get_test_property(${name} TIMEOUT timeout)
+  set_tests_properties(${name}_server PROPERTIES TIMEOUT ${timeout} LABELS server
+    ENVIRONMENT "${environment};KIVORA_TEST_ENGINE=server")
+endfunction()

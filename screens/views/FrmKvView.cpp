@@ -149,7 +149,9 @@ void FrmKvView::Form_Load()
         ui->cmdKokan->setVisible(Schema::version(connection) >= 2);
         ViewQuery::forEachRow(
             connection,
-            QStringLiteral("SELECT TKDate FROM SiteTbl WHERE TKDate IS NOT NULL GROUP BY TKDate"),
+            // In date order on every engine (a server's grouping keeps none).
+            QStringLiteral("SELECT TKDate FROM SiteTbl WHERE TKDate IS NOT NULL GROUP BY TKDate"
+                           " ORDER BY TKDate"),
             {}, [&nodes](const QSqlQuery &q) {
                 const QString text = DayKey::text(DayKey::fromStored(q.value(0)));
                 if (text.isEmpty())

@@ -717,6 +717,8 @@ void tst_CodeMaintenance::databasePulledAway_data()
 
 void tst_CodeMaintenance::databasePulledAway()
 {
+    if (ServerDatabase::chosen())
+        QSKIP("Uses what only the embedded file has: the file itself, its locks or its triggers.");
     QFETCH(QString, target);
     QFETCH(QString, operation);
     const Target &t = ::target(target);
@@ -778,6 +780,8 @@ void tst_CodeMaintenance::unreadableDatabaseLeavesScreenUnloaded_data()
 
 void tst_CodeMaintenance::unreadableDatabaseLeavesScreenUnloaded()
 {
+    if (ServerDatabase::chosen())
+        QSKIP("Uses what only the embedded file has: the file itself, its locks or its triggers.");
     QFETCH(QString, screen);
     f->pullDatabase();
     QVERIFY(!ScreenRegistry::instance().show(screen));

@@ -785,6 +785,8 @@ void tst_frmCliant::databasePulledAway_data()
 
 void tst_frmCliant::databasePulledAway()
 {
+    if (ServerDatabase::chosen())
+        QSKIP("Uses what only the embedded file has: the file itself, its locks or its triggers.");
     QFETCH(QString, operation);
     QVERIFY(openScreen());
     const bool registering = operation == QLatin1String("register");
@@ -830,6 +832,8 @@ void tst_frmCliant::databasePulledAway()
 
 void tst_frmCliant::unreadableDatabaseKeepsMenu()
 {
+    if (ServerDatabase::chosen())
+        QSKIP("Uses what only the embedded file has: the file itself, its locks or its triggers.");
     ScreenRegistry &screens = ScreenRegistry::instance();
     auto *menu = qobject_cast<FrmMain *>(f->open(QStringLiteral("FrmMain")));
     QVERIFY(menu);

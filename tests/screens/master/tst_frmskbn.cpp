@@ -356,6 +356,8 @@ void tst_FrmSKbn::supplierCategoryCodes()
 
 void tst_FrmSKbn::unreadableCategoryKeepsTheShownOne()
 {
+    if (ServerDatabase::chosen())
+        QSKIP("Uses what only the embedded file has: the file itself, its locks or its triggers.");
     QVERIFY(openScreen());
     const QStringList kinds = listRows();
     f->pullDatabase();

@@ -436,6 +436,8 @@ void tst_FrmKivora::noBanks()
 
 void tst_FrmKivora::databaseFailure()
 {
+    if (ServerDatabase::chosen())
+        QSKIP("Uses what only the embedded file has: the file itself, its locks or its triggers.");
     fillCompany(*m_company);
     QVERIFY(open());
     QVERIFY(m_company->pullDatabase());
@@ -457,6 +459,8 @@ void tst_FrmKivora::databaseFailure()
 
 void tst_FrmKivora::failedWriteChangesNothing()
 {
+    if (ServerDatabase::chosen())
+        QSKIP("Uses what only the embedded file has: the file itself, its locks or its triggers.");
     fillCompany(*m_company);
     QVERIFY(open());
     const auto before = m_company->rows(QStringLiteral("SELECT * FROM SiteTbl ORDER BY rowid"));

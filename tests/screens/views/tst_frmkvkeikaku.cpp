@@ -290,6 +290,8 @@ void tst_FrmKVKeikaku::noCategories()
 
 void tst_FrmKVKeikaku::databaseFailure()
 {
+    if (ServerDatabase::chosen())
+        QSKIP("Uses what only the embedded file has: the file itself, its locks or its triggers.");
     fillCompany(*m_company);
     QVERIFY(open());
     const QList<QStringList> shown = rows();
@@ -309,6 +311,8 @@ void tst_FrmKVKeikaku::databaseFailure()
 
 void tst_FrmKVKeikaku::stoppedReadKeepsTable()
 {
+    if (ServerDatabase::chosen())
+        QSKIP("Uses what only the embedded file has: the file itself, its locks or its triggers.");
     fillCompany(*m_company);
     QVERIFY(open());
     const QList<QStringList> shown = rows();

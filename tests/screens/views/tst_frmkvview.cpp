@@ -456,6 +456,8 @@ void tst_FrmKvView::printTable()
 
 void tst_FrmKvView::printFailureKeepsLastRows()
 {
+    if (ServerDatabase::chosen())
+        QSKIP("Uses what only the embedded file has: the file itself, its locks or its triggers.");
     fillCompany(*m_company);
     QVERIFY(open());
     clickNode(day(0));
@@ -480,6 +482,8 @@ void tst_FrmKvView::printFailureKeepsLastRows()
 
 void tst_FrmKvView::databaseFailure()
 {
+    if (ServerDatabase::chosen())
+        QSKIP("Uses what only the embedded file has: the file itself, its locks or its triggers.");
     fillCompany(*m_company);
     QVERIFY(open());
     clickNode(day(0));
@@ -708,6 +712,8 @@ void tst_FrmKvView::csvOfTheList()
 
 void tst_FrmKvView::csvRefusedOverTheBook()
 {
+    if (ServerDatabase::chosen())
+        QSKIP("Uses what only the embedded file has: the file itself, its locks or its triggers.");
     fillCompany(*m_company);
     QVERIFY(open());
     clickNode(day(0));
@@ -733,6 +739,8 @@ void tst_FrmKvView::csvRefusedOverTheBook()
 // whole, and nothing is told but the stop itself.
 void tst_FrmKvView::csvStoppedKeepsEarlierFile()
 {
+    if (ServerDatabase::chosen())
+        QSKIP("Uses what only the embedded file has: the file itself, its locks or its triggers.");
     fillCompany(*m_company);
     QVERIFY(open());
     clickNode(QStringLiteral("支払手形"));
