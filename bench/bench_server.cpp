@@ -63,7 +63,7 @@ QString serverBook(qint64 n)
                             [n](Connection &c) { CompanyData::fillGenerated(c, n, Today); });
         Connection c;
         c.open(location);
-        c.exec(QStringLiteral("ANALYZE"));
+        c.exec(QStringLiteral("ANALYZE SiteTbl, SireCliant, kbn6"));
     }
     made[n] = location;
     return location;
