@@ -1,5 +1,6 @@
 #include "FrmKvView.h"
 
+#include "BackgroundRead.h"
 #include "BankDays.h"
 #include "CalendarError.h"
 #include "CodeList.h"
@@ -27,6 +28,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -85,6 +87,12 @@ FrmKvView::FrmKvView(QWidget *parent)
     for (int column = 0; column < NoteListModel::ColumnCount; ++column)
         header->resizeSection(column, ColumnWidth::pixels(NoteListModel::widthTwips(column)));
     fitColumns();
+    // The headings sort, through the engine: no mark until the first click.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setSortIndicatorShown(true);
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sortIndicatorChanged, this,
+            [this](int column, Qt::SortOrder order) { sortList(column, order); });
 
     connect(ui->Combo2, &DropDownList::Click, this,
             ErrorPath::guard(this, &FrmKvView::Combo2_Click));
@@ -358,15 +366,62 @@ void FrmKvView::KbnJyokenAdd(QString &statement, QVariantList &values) const
         codeCondition(QString::fromLatin1(CategoryFields[category]), item.toString(), values);
 }
 
+void FrmKvView::sortList(int column, Qt::SortOrder order)
+{
+    bool sorted = false;
+    if (m_listStatement.isEmpty()) {
+        // Nothing listed yet: the next listing comes in this order.
+        m_sortColumn = column;
+        m_sortOrder = order;
+        sorted = true;
+    } else {
+        ErrorPath::run(this,
+                       [&] { sorted = ListDisplay(m_listStatement, m_listValues, column, order); });
+    }
+    if (sorted)
+        return;
+    QHeaderView *header = ui->ListView1->header();
+    const QSignalBlocker quiet(header);
+    header->setSortIndicator(m_sortColumn, m_sortOrder);
+    header->viewport()->update();
+}
+
 bool FrmKvView::ListDisplay(const QString &statement, const QVariantList &values)
 {
-    Hourglass wait;
-    Connection connection;
-    connection.open(Module1::GDirPath);
-    RowProgress progress(this, QStringLiteral("手形を読み込んでいます…"));
-    if (!m_list->load(connection, statement, values,
-                      [&progress](qint64 rows) { return progress(rows); }))
-        return false; // stopped by the user: the list stays as it was
+    return ListDisplay(statement, values, m_sortColumn, m_sortOrder);
+}
+
+bool FrmKvView::ListDisplay(const QString &statement, const QVariantList &values, int column,
+                            Qt::SortOrder order)
+{
+    if (column >= 0) {
+        // The engine sorts every listed note before it hands over the first: on a big book
+        // that takes seconds, so the reading runs on a thread of its own and can be stopped.
+        const QString dirPath = Module1::GDirPath;
+        const QString sql = statement + NoteListModel::orderBy(column, order);
+        std::optional<NoteListModel::Rows> rows;
+        const bool read = BackgroundRead::run(
+            this, QStringLiteral("手形を並べ替えています…"), [&](const std::atomic<bool> &stop) {
+                Connection connection;
+                connection.stopWhen(&stop);
+                connection.open(dirPath);
+                rows = NoteListModel::read(connection, sql, values, true,
+                                           [&stop](qint64) { return !stop; });
+            });
+        if (!read || !rows)
+            return false; // stopped by the user: the list stays as it was
+        m_list->setRows(std::move(*rows));
+    } else {
+        Hourglass wait;
+        Connection connection;
+        connection.open(Module1::GDirPath);
+        RowProgress progress(this, QStringLiteral("手形を読み込んでいます…"));
+        if (!m_list->load(connection, statement, values,
+                          [&progress](qint64 rows) { return progress(rows); }))
+            return false; // stopped by the user: the list stays as it was
+    }
+    m_sortColumn = column;
+    m_sortOrder = order;
     m_listStatement = statement;
     m_listValues = values;
     fitColumns();
@@ -450,6 +505,8 @@ void FrmKvView::cmdCsv_Click()
     const QString dirPath = Module1::GDirPath;
     const QString statement = m_listStatement;
     const QVariantList values = m_listValues;
+    const int column = m_sortColumn;
+    const Qt::SortOrder order = m_sortOrder;
     const auto result = CsvExport::write(
         this, fileName,
         [&](CsvFile &file, const std::atomic<bool> &stop) {
@@ -458,8 +515,9 @@ void FrmKvView::cmdCsv_Click()
             connection.stopWhen(&stop);
             if (!statement.isEmpty())
                 connection.open(dirPath);
-            NoteListCsv::write(connection, statement, values, file,
-                               [&stop](qint64) { return !stop; });
+            NoteListCsv::write(
+                connection, statement, values, file, [&stop](qint64) { return !stop; }, column,
+                order);
         },
         m_list->noteCount() + 1);
     if (result == CsvExport::Result::Saved)

@@ -2,13 +2,11 @@
 
 #include "Connection.h"
 #include "DatabaseError.h"
-#include "NaturalOrder.h"
 #include "NoteListModel.h"
 
 QString NoteListCsv::orderBy()
 {
-    return QStringLiteral(" ORDER BY TKDate IS NULL, TKDate, TNo COLLATE %1")
-        .arg(QLatin1String(NaturalOrder::Collation));
+    return NoteListModel::orderBy(-1);
 }
 
 QVector<CsvFile::Kind> NoteListCsv::kinds()
@@ -23,7 +21,7 @@ QVector<CsvFile::Kind> NoteListCsv::kinds()
 
 bool NoteListCsv::write(const Connection &connection, const QString &statement,
                         const QVariantList &values, CsvFile &file,
-                        const CsvStatement::Progress &progress)
+                        const CsvStatement::Progress &progress, int column, Qt::SortOrder order)
 {
     QStringList headings;
     for (int column = 0; column < NoteListModel::ColumnCount; ++column)
@@ -40,5 +38,6 @@ bool NoteListCsv::write(const Connection &connection, const QString &statement,
     const QString csv = QStringLiteral("SELECT TFDate, TNo, ClName, TKingaku, TKDate, TKDate, "
                                        "Ginko, TRemarks FROM QRYKivora") +
                         statement.mid(list.size());
-    return CsvStatement::write(connection, csv + orderBy(), values, kinds(), file, progress);
+    return CsvStatement::write(connection, csv + NoteListModel::orderBy(column, order), values,
+                               kinds(), file, progress);
 }

@@ -42,30 +42,49 @@ int NoteListModel::widthTwips(int column)
     return column >= 0 && column < ColumnCount ? Widths[column] : 0;
 }
 
-bool NoteListModel::load(const Connection &connection, const QString &sql,
-                         const QVariantList &values, const Progress &progress)
+QString NoteListModel::orderBy(int column, Qt::SortOrder order)
 {
-    QVector<Note> notes;
-    QStringList names;
+    // Fixed texts only: nothing from outside reaches the clause.
+    static const char *const Keys[ColumnCount] = {
+        "TFDate IS NULL OR TFDate = '', TFDate",
+        "TNo IS NULL OR TNo = '', TNo COLLATE kivora_natural",
+        "ClName IS NULL OR ClName = '', ClName COLLATE kivora_natural",
+        "TKingaku IS NULL, TKingaku",
+        "TKDate IS NULL, TKDate",
+        "TKDate IS NULL, TKDate", // the day the bank pays follows the settlement day
+        "Ginko IS NULL OR Ginko = '', Ginko COLLATE kivora_natural",
+        "TRemarks IS NULL OR TRemarks = '', TRemarks COLLATE kivora_natural",
+    };
+    const QString own = QStringLiteral("TKDate IS NULL, TKDate, TNo COLLATE kivora_natural");
+    if (column < 0 || column >= ColumnCount)
+        return QStringLiteral(" ORDER BY ") + own;
+    return QStringLiteral(" ORDER BY %1%2, %3")
+        .arg(QLatin1String(Keys[column]),
+             order == Qt::DescendingOrder ? QStringLiteral(" DESC") : QString(), own);
+}
+
+std::optional<NoteListModel::Rows> NoteListModel::read(const Connection &connection,
+                                                       const QString &sql,
+                                                       const QVariantList &values, bool ordered,
+                                                       const Progress &progress)
+{
+    Rows rows;
     QHash<QString, int> nameIndex;
-    double total = 0;
-    double largest = 0;
-    QString longestNumber;
     auto nameOf = [&](const QVariant &value) {
         const QString name = value.toString();
         const auto it = nameIndex.constFind(name);
         if (it != nameIndex.constEnd())
             return *it;
-        names.append(name);
-        nameIndex.insert(name, int(names.size() - 1));
-        return int(names.size() - 1);
+        rows.names.append(name);
+        nameIndex.insert(name, int(rows.names.size() - 1));
+        return int(rows.names.size() - 1);
     };
     const bool complete = ViewQuery::forEachRow(connection, sql, values, [&](const QSqlQuery &q) {
         Note note;
         note.issued = DayKey::fromStored(q.value(0));
         note.number = q.value(1).toString();
-        if (note.number.size() > longestNumber.size())
-            longestNumber = note.number;
+        if (note.number.size() > rows.longestNumber.size())
+            rows.longestNumber = note.number;
         note.payee = nameOf(q.value(2));
         const QVariant amount = q.value(3);
         note.amount =
@@ -74,32 +93,48 @@ bool NoteListModel::load(const Connection &connection, const QString &sql,
         note.bank = nameOf(q.value(5));
         note.remarks = q.value(6).toString();
         if (!amount.isNull()) {
-            total += note.amount;
-            largest = std::max(largest, std::fabs(note.amount));
+            rows.total += note.amount;
+            rows.largest = std::max(rows.largest, std::fabs(note.amount));
         }
-        notes.append(std::move(note));
-        return !progress || notes.size() % ProgressStep != 0 || progress(notes.size());
+        rows.notes.append(std::move(note));
+        return !progress || rows.notes.size() % ProgressStep != 0 || progress(rows.notes.size());
     });
     if (!complete)
-        return false;
+        return std::nullopt;
+    rows.largest = std::max(rows.largest, std::fabs(rows.total));
+    if (ordered)
+        return rows;
 
     // Settlement day, then number; notes without a day last. Sorting here is cheaper than
     // having the engine visit the rows in index order.
-    std::stable_sort(notes.begin(), notes.end(), [](const Note &a, const Note &b) {
+    std::stable_sort(rows.notes.begin(), rows.notes.end(), [](const Note &a, const Note &b) {
         const int da = a.due == DayKey::None ? std::numeric_limits<int>::max() : a.due;
         const int db = b.due == DayKey::None ? std::numeric_limits<int>::max() : b.due;
         if (da != db)
             return da < db;
         return NaturalOrder::compare(a.number, b.number) < 0;
     });
+    return rows;
+}
 
+void NoteListModel::setRows(Rows rows)
+{
     beginResetModel();
-    m_notes = std::move(notes);
-    m_names = std::move(names);
-    m_total = total;
-    m_largest = std::max(largest, std::fabs(total));
-    m_longestNumber = longestNumber;
+    m_notes = std::move(rows.notes);
+    m_names = std::move(rows.names);
+    m_total = rows.total;
+    m_largest = rows.largest;
+    m_longestNumber = std::move(rows.longestNumber);
     endResetModel();
+}
+
+bool NoteListModel::load(const Connection &connection, const QString &sql,
+                         const QVariantList &values, const Progress &progress)
+{
+    std::optional<Rows> rows = read(connection, sql, values, false, progress);
+    if (!rows)
+        return false;
+    setRows(std::move(*rows));
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class Connection;
 
@@ -15,7 +16,8 @@ class Connection;
 // compactly (days as numbers, payee and bank names shared) so that a whole book fits, and a
 // view over it draws only the rows in sight. Beside the settlement date, 実決済日 is the day the
 // bank pays the note (the next business day after a bank holiday), worked out for the rows a
-// view asks for, never for the whole list.
+// view asks for, never for the whole list. Sorted by a column, the rows come in the engine's
+// order (orderBy), so that a whole book sorts without being read twice.
 class NoteListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -52,8 +54,42 @@ public:
     static QString heading(int column);
     static int widthTwips(int column);
 
-    // Replaces the list with the notes the statement yields. When the engine fails
-    // (DatabaseError) or progress stops the reading (false), the list stays as it was.
+    // The ORDER BY clause of the list sorted by a column, from a fixed set: empty values last
+    // either way, notes of equal value in the list's own order (settlement day, notes without
+    // one last, then number as a reader counts); column -1 (or any other) the list's own order.
+    static QString orderBy(int column, Qt::SortOrder order = Qt::AscendingOrder);
+
+    struct Note
+    {
+        QString number;
+        QString remarks;
+        double amount = 0; // NaN when the field holds no value
+        int issued = 0;    // DayKey
+        int due = 0;
+        int payee = 0; // index into names
+        int bank = 0;
+    };
+    // The notes of a listing as read, apart from the model, so that the reading can run on a
+    // thread of its own.
+    struct Rows
+    {
+        QVector<Note> notes;
+        QStringList names;
+        double total = 0;
+        double largest = 0;
+        QString longestNumber;
+    };
+    // Reads the notes the statement yields: in the statement's own order when ordered (it ends
+    // in an ORDER BY), else put in the list's order here. nullopt when progress stopped the
+    // reading; DatabaseError when the engine fails.
+    static std::optional<Rows> read(const Connection &connection, const QString &sql,
+                                    const QVariantList &values, bool ordered,
+                                    const Progress &progress = {});
+    void setRows(Rows rows);
+
+    // Replaces the list with the notes the statement yields, in the list's own order. When the
+    // engine fails (DatabaseError) or progress stops the reading (false), the list stays as it
+    // was.
     bool load(const Connection &connection, const QString &sql, const QVariantList &values,
               const Progress &progress = {});
     void clear();
@@ -77,17 +113,6 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
-    struct Note
-    {
-        QString number;
-        QString remarks;
-        double amount = 0; // NaN when the field holds no value
-        int issued = 0;    // DayKey
-        int due = 0;
-        int payee = 0; // index into m_names
-        int bank = 0;
-    };
-
     QVector<Note> m_notes;
     QStringList m_names;
     double m_total = 0;
