@@ -1,6 +1,7 @@
 // The note explorer on a small company: the filters as one table of choices and results, the
 // tree and its node clicks, the date pickers, the print table, the list's CSV read back by a
-// real reader (refused over the book, stopped without a trace), and failures of the database.
+// real reader (refused over the book, stopped without a trace), the list sorted by its headings
+// in the engine (and its CSV in that order), and failures of the database.
 #include "BookLock.h"
 #include "Connection.h"
 #include "CsvBoxStopper.h"
@@ -19,6 +20,7 @@
 #include <QAbstractItemModelTester>
 #include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -119,12 +121,16 @@ private slots:
     void clearingEndList_data();
     void clearingEndList();
     void filtersComeBack();
+    void sortedByHeadings_data();
+    void sortedByHeadings();
+    void sortFailureKeepsListAndMark();
 
 private:
     FrmKvView *open();
     QStringList listedNumbers() const;
     QStringList row(int r) const;
     void clickNode(const QString &text);
+    void clickHeading(int section);
 
     std::unique_ptr<ViewsFixture> m_company;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -855,3 +861,145 @@ void tst_FrmKvView::filtersComeBack()
 
 QTEST_MAIN(tst_FrmKvView)
 #include "tst_frmkvview.moc"
+
+void tst_FrmKvView::clickHeading(int section)
+{
+    QHeaderView *header = child<QTreeView>(m_screen, "ListView1")->header();
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+               header->height() / 2));
+}
+
+namespace {
+
+// Five notes whose every column sorts differently: numbers, names and banks with numbers in
+// them, equal amounts and days, a note without a day, an amount or a payee.
+void fillSortCompany(ViewsFixture &c)
+{
+    c.addSupplier(QStringLiteral("S1"), QStringLiteral("第10商店"));
+    c.addSupplier(QStringLiteral("S2"), QStringLiteral("第2商店"));
+    c.addSupplier(QStringLiteral("S3"), QStringLiteral("あおば商会"));
+    c.addBank(QStringLiteral("B1"), QStringLiteral("第10銀行"));
+    c.addBank(QStringLiteral("B2"), QStringLiteral("第2銀行"));
+    auto note = [&c](const char *number, QVariant due, const char *bank, QVariant payee,
+                     QVariant amount, const QDate &issued, const char *remarks) {
+        ViewsFixture::Note n;
+        n.number = QString::fromLatin1(number);
+        n.due = due;
+        n.bank = QString::fromLatin1(bank);
+        n.payee = payee;
+        n.amount = amount;
+        n.issued = issued;
+        n.remarks = QString::fromUtf8(remarks);
+        c.addNote(n);
+    };
+    note("T10", D.addDays(1), "B2", "S1", 5000.0, QDate(2030, 3, 1), "第10回");
+    note("T2", D, "B1", "S2", 700.0, QDate(2030, 1, 20), "第2回");
+    note("T1", D.addDays(1), "B1", "S3", 12000.0, QDate(2030, 2, 10), "");
+    note("T9", QVariant(), "B2", "S1", QVariant(), QDate(2030, 1, 5), "");
+    note("T3", D, "B2", QVariant(), 700.0, QDate(2030, 2, 10), "");
+}
+
+} // namespace
+
+void tst_FrmKvView::sortedByHeadings_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QStringList>("numbers");
+    using L = NoteListModel;
+    // Ties and the notes of one day keep the list's own order (day, then number).
+    QTest::newRow("own order") << -1 << 0 << QStringList{"T2", "T3", "T1", "T10", "T9"};
+    QTest::newRow("issue date") << int(L::IssueDate) << 1
+                                << QStringList{"T9", "T2", "T3", "T1", "T10"};
+    QTest::newRow("issue date reversed")
+        << int(L::IssueDate) << 2 << QStringList{"T10", "T3", "T1", "T2", "T9"};
+    QTest::newRow("number") << int(L::Number) << 1 << QStringList{"T1", "T2", "T3", "T9", "T10"};
+    QTest::newRow("number reversed")
+        << int(L::Number) << 2 << QStringList{"T10", "T9", "T3", "T2", "T1"};
+    // No payee: last either way.
+    QTest::newRow("payee") << int(L::Payee) << 1 << QStringList{"T1", "T2", "T10", "T9", "T3"};
+    QTest::newRow("payee reversed")
+        << int(L::Payee) << 2 << QStringList{"T10", "T9", "T2", "T1", "T3"};
+    QTest::newRow("amount") << int(L::Amount) << 1 << QStringList{"T2", "T3", "T10", "T1", "T9"};
+    QTest::newRow("amount reversed")
+        << int(L::Amount) << 2 << QStringList{"T1", "T10", "T2", "T3", "T9"};
+    QTest::newRow("settlement date")
+        << int(L::DueDate) << 1 << QStringList{"T2", "T3", "T1", "T10", "T9"};
+    QTest::newRow("settlement date reversed")
+        << int(L::DueDate) << 2 << QStringList{"T1", "T10", "T2", "T3", "T9"};
+    QTest::newRow("paid date reversed")
+        << int(L::PaidDate) << 2 << QStringList{"T1", "T10", "T2", "T3", "T9"};
+    QTest::newRow("bank") << int(L::Bank) << 1 << QStringList{"T3", "T10", "T9", "T2", "T1"};
+    QTest::newRow("bank reversed")
+        << int(L::Bank) << 2 << QStringList{"T2", "T1", "T3", "T10", "T9"};
+    QTest::newRow("remarks") << int(L::Remarks) << 1 << QStringList{"T2", "T10", "T3", "T1", "T9"};
+}
+
+// A click on a heading sorts the whole list in the engine, a second reverses; the total row
+// stays last, the mark is on the heading, the next listing keeps the order and the CSV has it.
+void tst_FrmKvView::sortedByHeadings()
+{
+    QFETCH(int, column);
+    QFETCH(int, clicks);
+    QFETCH(QStringList, numbers);
+    if (!CsvReadBack::available())
+        QSKIP("python3 is not installed");
+    fillSortCompany(*m_company);
+    QVERIFY(open());
+    QVERIFY(QTest::qWaitForWindowExposed(m_screen));
+    clickNode(QStringLiteral("支払手形"));
+    for (int i = 0; i < clicks; ++i)
+        clickHeading(column);
+    QCOMPARE(listedNumbers(), numbers);
+    const NoteListModel &list = m_screen->list();
+    QCOMPARE(list.text(list.noteCount(), NoteListModel::Payee), QStringLiteral("金額計"));
+    QCOMPARE(list.text(list.noteCount(), NoteListModel::Amount), QStringLiteral("18,400"));
+    const QHeaderView *header = child<QTreeView>(m_screen, "ListView1")->header();
+    QCOMPARE(header->sortIndicatorSection(), column);
+    QCOMPARE(m_screen->sortColumn(), column);
+    if (column >= 0)
+        QCOMPARE(header->sortIndicatorOrder(),
+                 clicks == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
+
+    clickNode(QStringLiteral("支払手形"));
+    QCOMPARE(listedNumbers(), numbers);
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("並べ替え.csv"));
+    CsvExport::setFileNameAsker([&file](QWidget *, const QString &) { return file; });
+    QTest::mouseClick(child<QPushButton>(m_screen, "cmdCsv"), Qt::LeftButton);
+    CsvExport::setFileNameAsker({});
+    QString error;
+    const QList<QStringList> rows = CsvReadBack::read(file, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList written;
+    for (const QStringList &row : rows.mid(1))
+        written.append(row.value(NoteListModel::Number));
+    QCOMPARE(written, numbers);
+    QCOMPARE(m_dialogs->messages.size(), 1); // the saved file's
+}
+
+void tst_FrmKvView::sortFailureKeepsListAndMark()
+{
+    fillSortCompany(*m_company);
+    QVERIFY(open());
+    QVERIFY(QTest::qWaitForWindowExposed(m_screen));
+    clickNode(QStringLiteral("支払手形"));
+    clickHeading(NoteListModel::Number);
+    const QStringList before = listedNumbers();
+    QVERIFY(m_company->pullDatabase());
+    clickHeading(NoteListModel::Amount);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY2(m_dialogs->messages[0].text.contains(m_company->fileName()),
+             qPrintable(m_dialogs->messages[0].text));
+    QCOMPARE(listedNumbers(), before);
+    const QHeaderView *header = child<QTreeView>(m_screen, "ListView1")->header();
+    QCOMPARE(header->sortIndicatorSection(), int(NoteListModel::Number));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    QVERIFY(m_company->restoreDatabase());
+    clickHeading(NoteListModel::Amount);
+    QCOMPARE(listedNumbers(), (QStringList{"T2", "T3", "T10", "T1", "T9"}));
+}
