@@ -925,8 +925,14 @@ void tst_CodeMaintenance::csvOfTheList()
     QString error;
     const QList<QStringList> rows = CsvReadBack::read(file, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    const QList<QStringList> expected = {{"コード", "区分名"},      {"10", "第10支店"},
-                                         {"2", "第2支店,\"本店\""}, {"01", "第1支店"},
-                                         {"1", "あおば\n出張所"},   {"3", ""}};
+    QList<QStringList> expected = {{"コード", "区分名"},      {"10", "第10支店"},
+                                   {"2", "第2支店,\"本店\""}, {"01", "第1支店"},
+                                   {"1", "あおば\n出張所"},   {"3", ""}};
+    // The note kinds carry their electronic mark as a third column, none marked here.
+    if (QLatin1String(t.table) == QLatin1String("kbn1")) {
+        expected[0].append(QStringLiteral("でんさい"));
+        for (int r = 1; r < expected.size(); ++r)
+            expected[r].append(QString());
+    }
     QCOMPARE(rows, expected);
 }
