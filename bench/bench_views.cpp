@@ -65,6 +65,22 @@ void BM_ExplorerList(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * list.noteCount());
 }
 
+// The whole list sorted by a heading (range 1: the column) in the engine, as a click on a
+// heading reads it; its baseline is the list in its own order (BM_ExplorerList).
+void BM_ExplorerListSorted(benchmark::State &state)
+{
+    Connection c;
+    c.open(book(state.range(0)));
+    const QString sql = NoteListModel::selectList() + NoteListModel::orderBy(int(state.range(1)));
+    NoteListModel list;
+    for (auto _ : state) {
+        std::optional<NoteListModel::Rows> rows = NoteListModel::read(c, sql, {}, true);
+        list.setRows(std::move(*rows));
+        benchmark::DoNotOptimize(list.total());
+    }
+    state.SetItemsProcessed(state.iterations() * list.noteCount());
+}
+
 // The same, with the list shown and painted in a view as the explorer has it.
 void BM_ExplorerListInView(benchmark::State &state)
 {
@@ -196,6 +212,11 @@ void BM_Raw_CrossGroup(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ExplorerList)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplorerListSorted)
+    ->ArgsProduct({{100000},
+                   {NoteListModel::IssueDate, NoteListModel::Number, NoteListModel::Payee,
+                    NoteListModel::Amount, NoteListModel::DueDate, NoteListModel::Bank}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplorerListInView)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raw_ExplorerList)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplorerPage)->Arg(1000000)->Unit(benchmark::kMillisecond);
