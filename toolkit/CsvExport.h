@@ -61,7 +61,7 @@ struct ModelColumns
     QVector<CsvFile::Kind> kinds;
     std::function<bool(int row)> skipRow;
     int role = Qt::DisplayRole;
-    QVector<int> columns;
+    QVector<int> columns = {};
 };
 
 // The model as shown: its headings, then one line a row. Runs on the calling thread, in
