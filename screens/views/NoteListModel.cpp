@@ -17,19 +17,30 @@
 #include <limits>
 
 namespace {
-const char *const Headings[NoteListModel::ColumnCount] = {"振出日", "手形番号", "振出先", "金額",
-                                                          "決済日", "実決済日", "銀行",   "備考"};
-constexpr int Widths[NoteListModel::ColumnCount] = {900, 900, 1440, 1200, 900, 900, 1440, 1440};
+const char *const Headings[NoteListModel::ColumnCount] = {
+    "振出日", "手形番号", "種別", "振出先", "金額", "決済日", "実決済日", "銀行", "備考"};
+constexpr int Widths[NoteListModel::ColumnCount] = {900, 900, 600,  1440, 1200,
+                                                    900, 900, 1440, 1440};
 } // namespace
 
 const QColor NoteListModel::MovedColour = QColor(176, 0, 32);
 
 NoteListModel::NoteListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-QString NoteListModel::selectList()
+QString NoteListModel::selectList(bool kinds)
 {
+    if (!kinds)
+        return QStringLiteral("SELECT TFDate, TNo, NULL AS KbnDensai, ClName, TKingaku, TKDate, "
+                              "Ginko, TRemarks FROM QRYKivora");
     return QStringLiteral(
-        "SELECT TFDate, TNo, ClName, TKingaku, TKDate, Ginko, TRemarks FROM QRYKivora");
+        "SELECT TFDate, TNo, KbnDensai, ClName, TKingaku, TKDate, Ginko, TRemarks FROM QRYTegata");
+}
+
+QString NoteListModel::kindText(const QVariant &densai)
+{
+    if (densai.isNull())
+        return QString();
+    return densai.toInt() == 1 ? QStringLiteral("電子") : QStringLiteral("紙");
 }
 
 QString NoteListModel::heading(int column)
@@ -66,13 +77,15 @@ bool NoteListModel::load(const Connection &connection, const QString &sql,
         note.number = q.value(1).toString();
         if (note.number.size() > longestNumber.size())
             longestNumber = note.number;
-        note.payee = nameOf(q.value(2));
-        const QVariant amount = q.value(3);
+        const QVariant kind = q.value(2);
+        note.kind = kind.isNull() ? -1 : kind.toInt() == 1 ? 1 : 0;
+        note.payee = nameOf(q.value(3));
+        const QVariant amount = q.value(4);
         note.amount =
             amount.isNull() ? std::numeric_limits<double>::quiet_NaN() : amount.toDouble();
-        note.due = DayKey::fromStored(q.value(4));
-        note.bank = nameOf(q.value(5));
-        note.remarks = q.value(6).toString();
+        note.due = DayKey::fromStored(q.value(5));
+        note.bank = nameOf(q.value(6));
+        note.remarks = q.value(7).toString();
         if (!amount.isNull()) {
             total += note.amount;
             largest = std::max(largest, std::fabs(note.amount));
@@ -129,6 +142,8 @@ QString NoteListModel::text(int row, int column) const
         return DayKey::text(note.issued);
     case Number:
         return note.number;
+    case Kind:
+        return note.kind < 0 ? QString() : kindText(note.kind);
     case Payee:
         return m_names.at(note.payee);
     case Amount:
@@ -180,6 +195,8 @@ QVariant NoteListModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         if (index.column() == Amount)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        if (index.column() == Kind)
+            return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ForegroundRole:
     case Qt::ToolTipRole:

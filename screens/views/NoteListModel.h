@@ -11,7 +11,9 @@
 class Connection;
 
 // The explorer's list: one row per note of the notes view, in order of settlement date and
-// number, closed by a total row ("金額計" and the sum) when any note is listed. Rows are kept
+// number, closed by a total row ("金額計" and the sum) when any note is listed. 種別 shows
+// whether the note's kind is paper ("紙") or an electronic claim ("電子"); a book of the older
+// layout, which has no such mark, shows it empty. Rows are kept
 // compactly (days as numbers, payee and bank names shared) so that a whole book fits, and a
 // view over it draws only the rows in sight. Beside the settlement date, 実決済日 is the day the
 // bank pays the note (the next business day after a bank holiday), worked out for the rows a
@@ -25,6 +27,7 @@ public:
     {
         IssueDate,
         Number,
+        Kind,
         Payee,
         Amount,
         DueDate,
@@ -46,8 +49,11 @@ public:
 
     explicit NoteListModel(QObject *parent = nullptr);
 
-    // The statement start every listing shares: the list's columns from the notes view.
-    static QString selectList();
+    // The statement start every listing shares: the list's columns from the kind view, or from
+    // the notes view on a book without kinds' marks (kinds false).
+    static QString selectList(bool kinds = true);
+    // The texts of 種別.
+    static QString kindText(const QVariant &densai);
     // The headings and widths (in twips) of the columns.
     static QString heading(int column);
     static int widthTwips(int column);
@@ -86,6 +92,7 @@ private:
         int due = 0;
         int payee = 0; // index into m_names
         int bank = 0;
+        qint8 kind = -1; // 0 paper, 1 electronic, -1 not known
     };
 
     QVector<Note> m_notes;
