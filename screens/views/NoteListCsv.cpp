@@ -33,18 +33,18 @@ bool NoteListCsv::write(const Connection &connection, const QString &statement,
         return true;
     // The list's statement with the settlement date read twice: as it is, and for the day the
     // bank pays it, which the list works out as it shows a row; the kind's mark as its text.
-    const bool kinds = statement.startsWith(NoteListModel::selectList(true));
-    const QString list = NoteListModel::selectList(kinds);
+    const bool marked = statement.startsWith(NoteListModel::selectList(true));
+    const QString list = NoteListModel::selectList(marked);
     if (!statement.startsWith(list))
         throw DatabaseError(connection.fileName(),
                             QStringLiteral("一覧の読み出し方が分かりません: %1").arg(statement));
-    const QString kind = kinds ? QStringLiteral("CASE KbnDensai WHEN 1 THEN '%1' ELSE '%2' END")
-                                     .arg(NoteListModel::kindText(1), NoteListModel::kindText(0))
-                               : QStringLiteral("''");
+    const QString kind = marked ? QStringLiteral("CASE KbnDensai WHEN 1 THEN '%1' ELSE '%2' END")
+                                      .arg(NoteListModel::kindText(1), NoteListModel::kindText(0))
+                                : QStringLiteral("''");
     const QString csv =
         QStringLiteral("SELECT TFDate, TNo, %1, ClName, TKingaku, TKDate, TKDate, "
                        "Ginko, TRemarks FROM %2")
-            .arg(kind, kinds ? QStringLiteral("QRYTegata") : QStringLiteral("QRYKivora")) +
+            .arg(kind, marked ? QStringLiteral("QRYTegata") : QStringLiteral("QRYKivora")) +
         statement.mid(list.size());
     return CsvStatement::write(connection, csv + orderBy(), values, kinds(), file, progress);
 }
