@@ -619,6 +619,8 @@ void tst_FrmSite::keyboardAlone()
     key(Qt::Key_Down);
     key(Qt::Key_Down); // L T : リース 手形
     key(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("chkInshi"));
+    key(Qt::Key_Tab); // not a flat-rate note
     QCOMPARE(QApplication::focusWidget(), site->textBox(4));
     commit(QStringLiteral("O'Hara様 分割払い"));
     key(Qt::Key_Tab);
