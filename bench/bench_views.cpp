@@ -1,7 +1,7 @@
 // The inquiry screens on generated books, each beside the raw query that feeds it, read with
 // Qt SQL and nothing else: the explorer's list of every note (10^5), the explorer opening its
-// tree of settlement days (10^6), paging through the list of a whole book (10^6), and the
-// payee-by-date cross table over a year of days (10^5).
+// tree of settlement days (10^6), paging through the list of a whole book (10^6), its でんさい
+// alone by the kinds' mark (10^6), and the payee-by-date cross table over a year of days (10^5).
 #include "BenchBooks.h"
 #include "Connection.h"
 #include "CrossTableModel.h"
@@ -36,6 +36,19 @@ QString yearBook(qint64 n)
         c.exec(
             QStringLiteral("UPDATE SiteTbl SET TKDate = date(?, '+' || (rowid % 365) || ' days')"),
             {Today.toString(Qt::ISODate)});
+    }
+    return dir;
+}
+
+// A book in which every tenth note is an electronic claim (kind 3, marked in the kinds list).
+QString kindBook(qint64 n)
+{
+    static QString dir;
+    if (dir.isEmpty()) {
+        dir = BenchBooks::book(QStringLiteral("views-kinds"), n, Today);
+        Connection c;
+        c.open(dir);
+        c.exec(QStringLiteral("UPDATE SiteTbl SET Tkubun = '3' WHERE rowid % 10 = 0"));
     }
     return dir;
 }
@@ -93,6 +106,30 @@ void BM_Raw_ExplorerList(benchmark::State &state)
         rows =
             readAll(c, NoteListModel::selectList(), {}, int(NoteListModel::StoredColumns.size()));
     state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// The explorer's list of でんさい alone, filtered by the kinds' mark in the engine ...
+void BM_ExplorerDensai(benchmark::State &state)
+{
+    Connection c;
+    c.open(kindBook(state.range(0)));
+    NoteListModel list;
+    for (auto _ : state)
+        list.load(c, NoteListModel::selectList() + QStringLiteral(" WHERE KbnDensai = ?"), {1});
+    state.counters["notes"] = double(list.noteCount());
+}
+
+// ... beside reading the same notes by their kind's code from the notes view, as the category
+// filter could before kinds were marked.
+void BM_Raw_ExplorerDensai(benchmark::State &state)
+{
+    Connection c;
+    c.open(kindBook(state.range(0)));
+    qint64 rows = 0;
+    for (auto _ : state)
+        rows = readAll(c, NoteListModel::selectList(false) + QStringLiteral(" WHERE TKubun = ?"),
+                       {QStringLiteral("3")}, NoteListModel::ColumnCount - 1);
+    state.counters["notes"] = double(rows);
 }
 
 // Paging through the explorer's list of a whole book: each page draws its rows, the 実決済日 of
@@ -198,6 +235,8 @@ void BM_Raw_CrossGroup(benchmark::State &state)
 BENCHMARK(BM_ExplorerList)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplorerListInView)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raw_ExplorerList)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplorerDensai)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Raw_ExplorerDensai)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplorerPage)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raw_ExplorerPage)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplorerOpen)->Arg(1000000)->Unit(benchmark::kMillisecond);
