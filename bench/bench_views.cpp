@@ -1,7 +1,8 @@
 // The inquiry screens on generated books, each beside the raw query that feeds it, read with
 // Qt SQL and nothing else: the explorer's list of every note (10^5), the explorer opening its
-// tree of settlement days (10^6), paging through the list of a whole book (10^6), its でんさい
-// alone by the kinds' mark (10^6), and the payee-by-date cross table over a year of days (10^5).
+// tree of settlement days (10^6), paging through the list of a whole book (10^6), the list read
+// with its kinds' marks and its でんさい alone (10^6, against the notes view without marks), and
+// the payee-by-date cross table over a year of days (10^5).
 #include "BenchBooks.h"
 #include "Connection.h"
 #include "CrossTableModel.h"
@@ -108,28 +109,48 @@ void BM_Raw_ExplorerList(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-// The explorer's list of でんさい alone, filtered by the kinds' mark in the engine ...
-void BM_ExplorerDensai(benchmark::State &state)
+// The explorer's list as it reads a book whose kinds are marked: every note with its kind's mark
+// from the kind view, and でんさい alone, filtered by the mark in the engine ...
+void explorerKinds(benchmark::State &state, const QString &where, const QVariantList &values)
 {
     Connection c;
     c.open(kindBook(state.range(0)));
     NoteListModel list;
     for (auto _ : state)
-        list.load(c, NoteListModel::selectList() + QStringLiteral(" WHERE KbnDensai = ?"), {1});
+        list.load(c, NoteListModel::selectList(true) + where, values);
     state.counters["notes"] = double(list.noteCount());
 }
 
-// ... beside reading the same notes by their kind's code from the notes view, as the category
-// filter could before kinds were marked.
-void BM_Raw_ExplorerDensai(benchmark::State &state)
+void BM_ExplorerKinds(benchmark::State &state)
+{
+    explorerKinds(state, QString(), {});
+}
+
+void BM_ExplorerDensai(benchmark::State &state)
+{
+    explorerKinds(state, QStringLiteral(" WHERE ") + NoteListModel::kindCondition(true), {});
+}
+
+// ... beside the same lists from the notes view, which has no marks: every note, and the same
+// notes found by their kind's code, as the category filter could before kinds were marked.
+void notesView(benchmark::State &state, const QString &where, const QVariantList &values)
 {
     Connection c;
     c.open(kindBook(state.range(0)));
-    qint64 rows = 0;
+    NoteListModel list;
     for (auto _ : state)
-        rows = readAll(c, NoteListModel::selectList(false) + QStringLiteral(" WHERE TKubun = ?"),
-                       {QStringLiteral("3")}, NoteListModel::ColumnCount - 1);
-    state.counters["notes"] = double(rows);
+        list.load(c, NoteListModel::selectList(false) + where, values);
+    state.counters["notes"] = double(list.noteCount());
+}
+
+void BM_Raw_ExplorerNotesView(benchmark::State &state)
+{
+    notesView(state, QString(), {});
+}
+
+void BM_Raw_ExplorerKindCode(benchmark::State &state)
+{
+    notesView(state, QStringLiteral(" WHERE TKubun = ?"), {QStringLiteral("3")});
 }
 
 // Paging through the explorer's list of a whole book: each page draws its rows, the 実決済日 of
@@ -235,8 +256,10 @@ void BM_Raw_CrossGroup(benchmark::State &state)
 BENCHMARK(BM_ExplorerList)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplorerListInView)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raw_ExplorerList)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplorerKinds)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Raw_ExplorerNotesView)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplorerDensai)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Raw_ExplorerDensai)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Raw_ExplorerKindCode)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplorerPage)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raw_ExplorerPage)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplorerOpen)->Arg(1000000)->Unit(benchmark::kMillisecond);

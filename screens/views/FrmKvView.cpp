@@ -352,7 +352,7 @@ void FrmKvView::cmdGo_Click()
         NoteListModel::selectList(m_kinds) + QStringLiteral(" WHERE ") + conditions.join(" AND ");
     if (ui->Combo2->ListIndex() > 0)
         KbnJyokenAdd(statement, values);
-    KindJyokenAdd(statement, values);
+    KindJyokenAdd(statement);
 
     if (ListDisplay(statement, values)) {
         m_pattern = pattern;
@@ -372,14 +372,13 @@ void FrmKvView::KbnJyokenAdd(QString &statement, QVariantList &values) const
         codeCondition(QString::fromLatin1(CategoryFields[category]), item.toString(), values);
 }
 
-void FrmKvView::KindJyokenAdd(QString &statement, QVariantList &values) const
+void FrmKvView::KindJyokenAdd(QString &statement) const
 {
     // 1: paper notes, 2: でんさい; the engine filters, so a big book is never read whole.
     const int kind = ui->ComboK->ListIndex();
     if (!m_kinds || kind < 1 || kind > 2)
         return;
-    statement += QStringLiteral(" AND KbnDensai = ?");
-    values.append(kind == 2 ? 1 : 0);
+    statement += QStringLiteral(" AND ") + NoteListModel::kindCondition(kind == 2);
 }
 
 bool FrmKvView::ListDisplay(const QString &statement, const QVariantList &values)

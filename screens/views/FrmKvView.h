@@ -60,7 +60,7 @@ private:
     void SetComboBank();
     void SetComboKbnItem();
     void KbnJyokenAdd(QString &statement, QVariantList &values) const;
-    void KindJyokenAdd(QString &statement, QVariantList &values) const;
+    void KindJyokenAdd(QString &statement) const;
     void AllListDisplay();
     void DateListDisplay(const QVariant &storedDay);
     // False when the user stopped the reading.

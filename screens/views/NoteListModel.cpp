@@ -36,6 +36,17 @@ QString NoteListModel::selectList(bool kinds)
         "SELECT TFDate, TNo, KbnDensai, ClName, TKingaku, TKDate, Ginko, TRemarks FROM QRYTegata");
 }
 
+QString NoteListModel::kindCondition(bool electronic)
+{
+    const QString codes = QStringLiteral(
+        "(SELECT k1.KbnCode FROM kbn1 k1 WHERE k1.KbnDensai = 1 AND k1.KbnCode IS NOT NULL"
+        " AND NOT EXISTS (SELECT 1 FROM kbn1 k2 WHERE k2.KbnCode = k1.KbnCode"
+        " AND k2.rowid < k1.rowid))");
+    return electronic
+               ? QStringLiteral("TKubun IN ") + codes
+               : QStringLiteral("(TKubun IS NULL OR TKubun NOT IN ") + codes + QLatin1Char(')');
+}
+
 QString NoteListModel::kindText(const QVariant &densai)
 {
     if (densai.isNull())

@@ -54,6 +54,10 @@ public:
     static QString selectList(bool kinds = true);
     // The texts of 種別.
     static QString kindText(const QVariant &densai);
+    // The condition that keeps the notes of the electronic kinds (electronic false: every other
+    // note), as the kind view marks them: the first row of a kind's code decides. It tests the
+    // note's own kind code, so the engine drops a note before it joins anything to it.
+    static QString kindCondition(bool electronic);
     // The headings and widths (in twips) of the columns.
     static QString heading(int column);
     static int widthTwips(int column);

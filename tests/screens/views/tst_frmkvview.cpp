@@ -327,8 +327,11 @@ void tst_FrmKvView::kindFilter()
     QFETCH(QStringList, numbers);
     QFETCH(QStringList, kinds);
     fillCompany(*m_company);
-    // N03 and N07 become electronic claims; N02 stays of the other paper kind.
+    // N03 and N07 become electronic claims. N02 stays of the other paper kind, whose code a
+    // later row of the kinds list marks electronic: the first row of a code decides.
     m_company->exec(QStringLiteral("UPDATE SiteTbl SET Tkubun = '3' WHERE TNo IN ('N03', 'N07')"));
+    m_company->exec(
+        QStringLiteral("INSERT INTO kbn1 (KbnCode, KbnName, KbnDensai) VALUES ('2', '重複', 1)"));
     QVERIFY(open());
     auto *comboK = child<DropDownList>(m_screen, "ComboK");
     QVERIFY(comboK->isVisible());
