@@ -38,13 +38,13 @@ bool NoteListCsv::write(const Connection &connection, const QString &statement,
     if (!statement.startsWith(list))
         throw DatabaseError(connection.fileName(),
                             QStringLiteral("一覧の読み出し方が分かりません: %1").arg(statement));
-    const QString kind = marked ? QStringLiteral("CASE KbnDensai WHEN 1 THEN '%1' ELSE '%2' END")
-                                      .arg(NoteListModel::kindText(1), NoteListModel::kindText(0))
+    const QString kind = marked ? QStringLiteral("CASE %1 WHEN 1 THEN '%2' ELSE '%3' END")
+                                      .arg(NoteListModel::kindMark(), NoteListModel::kindText(1),
+                                           NoteListModel::kindText(0))
                                 : QStringLiteral("''");
-    const QString csv =
-        QStringLiteral("SELECT TFDate, TNo, %1, ClName, TKingaku, TKDate, TKDate, "
-                       "Ginko, TRemarks FROM %2")
-            .arg(kind, marked ? QStringLiteral("QRYTegata") : QStringLiteral("QRYKivora")) +
-        statement.mid(list.size());
+    const QString csv = QStringLiteral("SELECT TFDate, TNo, %1, ClName, TKingaku, TKDate, TKDate, "
+                                       "Ginko, TRemarks FROM QRYKivora")
+                            .arg(kind) +
+                        statement.mid(list.size());
     return CsvStatement::write(connection, csv + orderBy(), values, kinds(), file, progress);
 }

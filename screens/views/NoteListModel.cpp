@@ -27,21 +27,31 @@ const QColor NoteListModel::MovedColour = QColor(176, 0, 32);
 
 NoteListModel::NoteListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
+namespace {
+
+// The codes of the electronic kinds, each by its first row.
+const char *const MarkedCodes =
+    "(SELECT k1.KbnCode FROM kbn1 k1 WHERE k1.KbnDensai = 1 AND k1.KbnCode IS NOT NULL"
+    " AND NOT EXISTS (SELECT 1 FROM kbn1 k2 WHERE k2.KbnCode = k1.KbnCode"
+    " AND k2.rowid < k1.rowid))";
+
+} // namespace
+
 QString NoteListModel::selectList(bool kinds)
 {
-    if (!kinds)
-        return QStringLiteral("SELECT TFDate, TNo, NULL AS KbnDensai, ClName, TKingaku, TKDate, "
-                              "Ginko, TRemarks FROM QRYKivora");
-    return QStringLiteral(
-        "SELECT TFDate, TNo, KbnDensai, ClName, TKingaku, TKDate, Ginko, TRemarks FROM QRYTegata");
+    return QStringLiteral("SELECT TFDate, TNo, %1 AS KbnDensai, ClName, TKingaku, TKDate, Ginko, "
+                          "TRemarks FROM QRYKivora")
+        .arg(kinds ? kindMark() : QStringLiteral("NULL"));
+}
+
+QString NoteListModel::kindMark()
+{
+    return QStringLiteral("COALESCE(TKubun IN %1, 0)").arg(QLatin1String(MarkedCodes));
 }
 
 QString NoteListModel::kindCondition(bool electronic)
 {
-    const QString codes = QStringLiteral(
-        "(SELECT k1.KbnCode FROM kbn1 k1 WHERE k1.KbnDensai = 1 AND k1.KbnCode IS NOT NULL"
-        " AND NOT EXISTS (SELECT 1 FROM kbn1 k2 WHERE k2.KbnCode = k1.KbnCode"
-        " AND k2.rowid < k1.rowid))");
+    const QString codes = QLatin1String(MarkedCodes);
     return electronic
                ? QStringLiteral("TKubun IN ") + codes
                : QStringLiteral("(TKubun IS NULL OR TKubun NOT IN ") + codes + QLatin1Char(')');

@@ -49,15 +49,18 @@ public:
 
     explicit NoteListModel(QObject *parent = nullptr);
 
-    // The statement start every listing shares: the list's columns from the kind view, or from
-    // the notes view on a book without kinds' marks (kinds false).
+    // The statement start every listing shares: the list's columns from the notes view, with
+    // each note's kind mark (KbnDensai) where the book's kinds carry one (kinds), else none.
     static QString selectList(bool kinds = true);
+    // A note's kind mark, 1 electronic or 0, as the kind view QRYTegata gives it (the first row
+    // of a kind's code decides; a code no kind has is paper), worked out from the note's own
+    // kind code against the few marked codes rather than by joining the kinds to every note.
+    static QString kindMark();
+    // The condition that keeps the notes of the electronic kinds (electronic false: every other
+    // note), on the note's own kind code, so the engine drops a note before reading its names.
+    static QString kindCondition(bool electronic);
     // The texts of 種別.
     static QString kindText(const QVariant &densai);
-    // The condition that keeps the notes of the electronic kinds (electronic false: every other
-    // note), as the kind view marks them: the first row of a kind's code decides. It tests the
-    // note's own kind code, so the engine drops a note before it joins anything to it.
-    static QString kindCondition(bool electronic);
     // The headings and widths (in twips) of the columns.
     static QString heading(int column);
     static int widthTwips(int column);
