@@ -153,8 +153,13 @@ void FrmKvView::Form_Load()
         Hourglass wait;
         Connection connection;
         connection.open(Module1::GDirPath);
-        // The list of notes due after the end of clearing needs the newer layout.
-        ui->cmdKokan->setVisible(Schema::version(connection) >= 2);
+        // The list of notes due after the end of clearing, the kinds' marks and their filter
+        // need the newer layout.
+        m_kinds = Schema::version(connection) >= 2;
+        ui->cmdKokan->setVisible(m_kinds);
+        ui->Label8->setVisible(m_kinds);
+        ui->ComboK->setVisible(m_kinds);
+        ui->ListView1->setColumnHidden(NoteListModel::Kind, !m_kinds);
         ViewQuery::forEachRow(
             connection,
             QStringLiteral("SELECT TKDate FROM SiteTbl WHERE TKDate IS NOT NULL GROUP BY TKDate"),
@@ -177,6 +182,7 @@ void FrmKvView::Form_Load()
         MsgBox(QStringLiteral("手形が1件も登録されていません。"), MsgButtons::Ok, MsgIcon::Critical,
                Title);
     ui->Combo2->setListIndex(0);
+    ui->ComboK->setListIndex(0);
     restoreFilters();
 }
 
@@ -194,6 +200,8 @@ void FrmKvView::rememberFilters() const
         filters.insert(QStringLiteral("Payee"), *payee);
     if (const auto bank = CodeList::chosen(*ui->ComboB))
         filters.insert(QStringLiteral("Bank"), *bank);
+    if (ui->ComboK->ListIndex() > 0)
+        filters.insert(QStringLiteral("Kind"), ui->ComboK->ListIndex());
     if (ui->Combo2->ListIndex() > 0) {
         filters.insert(QStringLiteral("Category"), ui->Combo2->ListIndex());
         if (const auto item = CodeList::chosen(*ui->Combo1))
@@ -219,6 +227,9 @@ void FrmKvView::restoreFilters()
         ui->DTStart->setDate(start); // moves the end on, as a user's change does
     if (end.isValid())
         ui->DTEnd->setDate(end);
+    const int kind = filters.value(QStringLiteral("Kind")).toInt();
+    if (m_kinds && kind > 0 && kind < ui->ComboK->ListCount())
+        ui->ComboK->setListIndex(kind);
     const int category = filters.value(QStringLiteral("Category")).toInt();
     if (category < 1 || category >= ui->Combo2->ListCount())
         return;
@@ -298,16 +309,18 @@ void FrmKvView::TreeView1_NodeClick(QTreeWidgetItem *node)
     ui->ComboB->setListIndex(0);
     ui->Combo2->setListIndex(0);
     ui->Combo1->Clear();
+    ui->ComboK->setListIndex(0);
 }
 
 void FrmKvView::AllListDisplay()
 {
-    ListDisplay(NoteListModel::selectList(), {});
+    ListDisplay(NoteListModel::selectList(m_kinds), {});
 }
 
 void FrmKvView::DateListDisplay(const QVariant &storedDay)
 {
-    ListDisplay(NoteListModel::selectList() + QStringLiteral(" WHERE TKDate = ?"), {storedDay});
+    ListDisplay(NoteListModel::selectList(m_kinds) + QStringLiteral(" WHERE TKDate = ?"),
+                {storedDay});
 }
 
 void FrmKvView::cmdGo_Click()
@@ -344,9 +357,10 @@ void FrmKvView::cmdGo_Click()
         values << iso(start);
     }
     QString statement =
-        NoteListModel::selectList() + QStringLiteral(" WHERE ") + conditions.join(" AND ");
+        NoteListModel::selectList(m_kinds) + QStringLiteral(" WHERE ") + conditions.join(" AND ");
     if (ui->Combo2->ListIndex() > 0)
         KbnJyokenAdd(statement, values);
+    KindJyokenAdd(statement);
 
     if (ListDisplay(statement, values)) {
         m_pattern = pattern;
@@ -384,6 +398,15 @@ void FrmKvView::sortList(int column, Qt::SortOrder order)
     const QSignalBlocker quiet(header);
     header->setSortIndicator(m_sortColumn, m_sortOrder);
     header->viewport()->update();
+}
+
+void FrmKvView::KindJyokenAdd(QString &statement) const
+{
+    // 1: paper notes, 2: でんさい; the engine filters, so a big book is never read whole.
+    const int kind = ui->ComboK->ListIndex();
+    if (!m_kinds || kind < 1 || kind > 2)
+        return;
+    statement += QStringLiteral(" AND ") + NoteListModel::kindCondition(kind == 2);
 }
 
 bool FrmKvView::ListDisplay(const QString &statement, const QVariantList &values)

@@ -17,7 +17,8 @@ class FrmKvView;
 
 // The note explorer "手形エクスプローラー": a tree of every settlement day beside a list of
 // notes with a total row. A day node lists that day's notes, the root every note; "実行(&G)"
-// lists the notes of a payee, a bank, a span of settlement days and one category item;
+// lists the notes of a payee, a bank, a span of settlement days, one category item and, on a
+// book whose kinds carry the electronic mark, paper notes or でんさい alone;
 // "印刷(&P)" copies the list into the print table TMPTbl and prints it as report 9;
 // "CSV出力(&C)" writes the listed notes to a CSV file. A click on a heading of the list sorts
 // it by that column, a second click reverses; the engine sorts (a whole book is never read
@@ -65,6 +66,7 @@ private:
     void SetComboBank();
     void SetComboKbnItem();
     void KbnJyokenAdd(QString &statement, QVariantList &values) const;
+    void KindJyokenAdd(QString &statement) const;
     void AllListDisplay();
     void DateListDisplay(const QVariant &storedDay);
     // False when the user stopped the reading.
@@ -87,6 +89,8 @@ private:
     // The statement and values of the listing shown, for its CSV.
     QString m_listStatement;
     QVariantList m_listValues;
+    // The book's kinds carry the electronic mark (layout version 2 on).
+    bool m_kinds = false;
     QString m_startText;
     QString m_endText;
     QDate m_nodeDate;

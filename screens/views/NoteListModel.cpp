@@ -17,19 +17,51 @@
 #include <limits>
 
 namespace {
-const char *const Headings[NoteListModel::ColumnCount] = {"振出日", "手形番号", "振出先", "金額",
-                                                          "決済日", "実決済日", "銀行",   "備考"};
-constexpr int Widths[NoteListModel::ColumnCount] = {900, 900, 1440, 1200, 900, 900, 1440, 1440};
+const char *const Headings[NoteListModel::ColumnCount] = {
+    "振出日", "手形番号", "種別", "振出先", "金額", "決済日", "実決済日", "銀行", "備考"};
+constexpr int Widths[NoteListModel::ColumnCount] = {900, 900, 600,  1440, 1200,
+                                                    900, 900, 1440, 1440};
 } // namespace
 
 const QColor NoteListModel::MovedColour = QColor(176, 0, 32);
 
 NoteListModel::NoteListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-QString NoteListModel::selectList()
+namespace {
+
+// The codes of the electronic kinds, each by its first row.
+const char *const MarkedCodes =
+    "(SELECT k1.KbnCode FROM kbn1 k1 WHERE k1.KbnDensai = 1 AND k1.KbnCode IS NOT NULL"
+    " AND NOT EXISTS (SELECT 1 FROM kbn1 k2 WHERE k2.KbnCode = k1.KbnCode"
+    " AND k2.rowid < k1.rowid))";
+
+} // namespace
+
+QString NoteListModel::selectList(bool kinds)
 {
-    return QStringLiteral(
-        "SELECT TFDate, TNo, ClName, TKingaku, TKDate, Ginko, TRemarks FROM QRYKivora");
+    return QStringLiteral("SELECT TFDate, TNo, %1 AS KbnDensai, ClName, TKingaku, TKDate, Ginko, "
+                          "TRemarks FROM QRYKivora")
+        .arg(kinds ? kindMark() : QStringLiteral("NULL"));
+}
+
+QString NoteListModel::kindMark()
+{
+    return QStringLiteral("COALESCE(TKubun IN %1, 0)").arg(QLatin1String(MarkedCodes));
+}
+
+QString NoteListModel::kindCondition(bool electronic)
+{
+    const QString codes = QLatin1String(MarkedCodes);
+    return electronic
+               ? QStringLiteral("TKubun IN ") + codes
+               : QStringLiteral("(TKubun IS NULL OR TKubun NOT IN ") + codes + QLatin1Char(')');
+}
+
+QString NoteListModel::kindText(const QVariant &densai)
+{
+    if (densai.isNull())
+        return QString();
+    return densai.toInt() == 1 ? QStringLiteral("電子") : QStringLiteral("紙");
 }
 
 QString NoteListModel::heading(int column)
@@ -48,6 +80,7 @@ QString NoteListModel::orderBy(int column, Qt::SortOrder order)
     static const char *const Keys[ColumnCount] = {
         "TFDate IS NULL OR TFDate = '', TFDate",
         "TNo IS NULL OR TNo = '', TNo COLLATE kivora_natural",
+        "KbnDensai", // the kind's mark, named by the listing (no mark: every row alike)
         "ClName IS NULL OR ClName = '', ClName COLLATE kivora_natural",
         "TKingaku IS NULL, TKingaku",
         "TKDate IS NULL, TKDate",
@@ -85,13 +118,15 @@ std::optional<NoteListModel::Rows> NoteListModel::read(const Connection &connect
         note.number = q.value(1).toString();
         if (note.number.size() > rows.longestNumber.size())
             rows.longestNumber = note.number;
-        note.payee = nameOf(q.value(2));
-        const QVariant amount = q.value(3);
+        const QVariant kind = q.value(2);
+        note.kind = kind.isNull() ? -1 : kind.toInt() == 1 ? 1 : 0;
+        note.payee = nameOf(q.value(3));
+        const QVariant amount = q.value(4);
         note.amount =
             amount.isNull() ? std::numeric_limits<double>::quiet_NaN() : amount.toDouble();
-        note.due = DayKey::fromStored(q.value(4));
-        note.bank = nameOf(q.value(5));
-        note.remarks = q.value(6).toString();
+        note.due = DayKey::fromStored(q.value(5));
+        note.bank = nameOf(q.value(6));
+        note.remarks = q.value(7).toString();
         if (!amount.isNull()) {
             rows.total += note.amount;
             rows.largest = std::max(rows.largest, std::fabs(note.amount));
@@ -164,6 +199,8 @@ QString NoteListModel::text(int row, int column) const
         return DayKey::text(note.issued);
     case Number:
         return note.number;
+    case Kind:
+        return note.kind < 0 ? QString() : kindText(note.kind);
     case Payee:
         return m_names.at(note.payee);
     case Amount:
@@ -215,6 +252,8 @@ QVariant NoteListModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         if (index.column() == Amount)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        if (index.column() == Kind)
+            return QVariant::fromValue(Qt::AlignHCenter | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ForegroundRole:
     case Qt::ToolTipRole:

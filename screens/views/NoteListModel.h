@@ -12,7 +12,9 @@
 class Connection;
 
 // The explorer's list: one row per note of the notes view, in order of settlement date and
-// number, closed by a total row ("金額計" and the sum) when any note is listed. Rows are kept
+// number, closed by a total row ("金額計" and the sum) when any note is listed. 種別 shows
+// whether the note's kind is paper ("紙") or an electronic claim ("電子"); a book of the older
+// layout, which has no such mark, shows it empty. Rows are kept
 // compactly (days as numbers, payee and bank names shared) so that a whole book fits, and a
 // view over it draws only the rows in sight. Beside the settlement date, 実決済日 is the day the
 // bank pays the note (the next business day after a bank holiday), worked out for the rows a
@@ -27,6 +29,7 @@ public:
     {
         IssueDate,
         Number,
+        Kind,
         Payee,
         Amount,
         DueDate,
@@ -48,8 +51,18 @@ public:
 
     explicit NoteListModel(QObject *parent = nullptr);
 
-    // The statement start every listing shares: the list's columns from the notes view.
-    static QString selectList();
+    // The statement start every listing shares: the list's columns from the notes view, with
+    // each note's kind mark (KbnDensai) where the book's kinds carry one (kinds), else none.
+    static QString selectList(bool kinds = true);
+    // A note's kind mark, 1 electronic or 0, as the kind view QRYTegata gives it (the first row
+    // of a kind's code decides; a code no kind has is paper), worked out from the note's own
+    // kind code against the few marked codes rather than by joining the kinds to every note.
+    static QString kindMark();
+    // The condition that keeps the notes of the electronic kinds (electronic false: every other
+    // note), on the note's own kind code, so the engine drops a note before reading its names.
+    static QString kindCondition(bool electronic);
+    // The texts of 種別.
+    static QString kindText(const QVariant &densai);
     // The headings and widths (in twips) of the columns.
     static QString heading(int column);
     static int widthTwips(int column);
@@ -68,6 +81,7 @@ public:
         int due = 0;
         int payee = 0; // index into names
         int bank = 0;
+        qint8 kind = -1; // 0 paper, 1 electronic, -1 not known
     };
     // The notes of a listing as read, apart from the model, so that the reading can run on a
     // thread of its own.

@@ -102,6 +102,8 @@ private slots:
     void cleanup();
     void filters_data();
     void filters();
+    void kindFilter_data();
+    void kindFilter();
     void tree();
     void emptyBook();
     void nodeClicks();
@@ -297,8 +299,66 @@ void tst_FrmKvView::filters()
     const NoteListModel &list = m_screen->list();
     QCOMPARE(list.rowCount(), numbers.isEmpty() ? 0 : numbers.size() + 1);
     if (!numbers.isEmpty()) {
-        QCOMPARE(row(numbers.size()), (QStringList{"", "", "金額計", total, "", "", "", ""}));
+        QCOMPARE(row(numbers.size()), (QStringList{"", "", "", "金額計", total, "", "", "", ""}));
     }
+}
+
+// Paper notes, でんさい or both, beside the other filters; 種別 shows each note's kind.
+void tst_FrmKvView::kindFilter_data()
+{
+    QTest::addColumn<int>("kind"); // ComboK entry
+    QTest::addColumn<QVariant>("payee");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QStringList>("kinds");
+    const QVariant all;
+    QTest::newRow("all") << 0 << all << QStringList{"N01", "N02", "N03", "N07", "N08",
+                                                    "N09", "N10", "N04", "N05", "N12"}
+                         << QStringList{"紙", "紙", "電子", "電子", "紙",
+                                        "紙", "紙", "紙",   "紙",   "紙"};
+    QTest::newRow("paper") << 1 << all
+                           << QStringList{"N01", "N02", "N08", "N09", "N10", "N04", "N05", "N12"}
+                           << QStringList{"紙", "紙", "紙", "紙", "紙", "紙", "紙", "紙"};
+    QTest::newRow("でんさい") << 2 << all << QStringList{"N03", "N07"}
+                              << QStringList{"電子", "電子"};
+    QTest::newRow("でんさい of one payee")
+        << 2 << QVariant("1") << QStringList{"N03"} << QStringList{"電子"};
+    QTest::newRow("でんさい of a payee who has none")
+        << 2 << QVariant("1001") << QStringList{} << QStringList{};
+}
+
+void tst_FrmKvView::kindFilter()
+{
+    QFETCH(int, kind);
+    QFETCH(QVariant, payee);
+    QFETCH(QStringList, numbers);
+    QFETCH(QStringList, kinds);
+    fillCompany(*m_company);
+    // N03 and N07 become electronic claims. N02 stays of the other paper kind, whose code a
+    // later row of the kinds list marks electronic: the first row of a code decides.
+    m_company->exec(QStringLiteral("UPDATE SiteTbl SET Tkubun = '3' WHERE TNo IN ('N03', 'N07')"));
+    m_company->exec(
+        QStringLiteral("INSERT INTO kbn1 (KbnCode, KbnName, KbnDensai) VALUES ('2', '重複', 1)"));
+    QVERIFY(open());
+    auto *comboK = child<DropDownList>(m_screen, "ComboK");
+    QVERIFY(comboK->isVisible());
+    QCOMPARE(comboK->ListCount(), 3);
+    QCOMPARE(comboK->List(0), QStringLiteral("<紙・でんさい全部>"));
+    comboK->setListIndex(kind);
+    auto *comboF = child<DropDownList>(m_screen, "ComboF");
+    comboF->setListIndex(entryOf(comboF, payee));
+    child<QDateEdit>(m_screen, "DTStart")->setDate(D);
+    child<QDateEdit>(m_screen, "DTEnd")->setDate(D);
+    QTest::mouseClick(child<QPushButton>(m_screen, "cmdGo"), Qt::LeftButton);
+    QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+    QCOMPARE(listedNumbers(), numbers);
+    QStringList shown;
+    for (int r = 0; r < m_screen->list().noteCount(); ++r)
+        shown.append(m_screen->list().text(r, NoteListModel::Kind));
+    QCOMPARE(shown, kinds);
+    const QAbstractItemModel *model = child<QTreeView>(m_screen, "ListView1")->model();
+    QCOMPARE(model->headerData(NoteListModel::Kind, Qt::Horizontal).toString(),
+             QStringLiteral("種別"));
+    QVERIFY(!child<QTreeView>(m_screen, "ListView1")->isColumnHidden(NoteListModel::Kind));
 }
 
 void tst_FrmKvView::tree()
@@ -349,9 +409,11 @@ void tst_FrmKvView::nodeClicks()
     auto *combo1 = child<DropDownList>(m_screen, "Combo1");
     auto *start = child<QDateEdit>(m_screen, "DTStart");
     auto *end = child<QDateEdit>(m_screen, "DTEnd");
+    auto *comboK = child<DropDownList>(m_screen, "ComboK");
     comboF->setListIndex(entryOf(comboF, QStringLiteral("1001")));
     comboB->setListIndex(entryOf(comboB, QStringLiteral("01")));
     combo2->setListIndex(4);
+    comboK->setListIndex(2);
     QVERIFY(combo1->ListCount() > 0);
 
     // A day: that day's notes; both pickers on it; every filter back to "all".
@@ -363,14 +425,15 @@ void tst_FrmKvView::nodeClicks()
     QCOMPARE(comboB->ListIndex(), 0);
     QCOMPARE(combo2->ListIndex(), 0);
     QCOMPARE(combo1->ListCount(), 0);
-    QCOMPARE(row(0), (QStringList{"2030/01/15", "N07", "小文字商店", "70,000", day(2), day(2),
+    QCOMPARE(comboK->ListIndex(), 0);
+    QCOMPARE(row(0), (QStringList{"2030/01/15", "N07", "紙", "小文字商店", "70,000", day(2), day(2),
                                   "みなと銀行", ""}));
 
     // The root: every note, the one without a day last; both pickers on today.
     clickNode(QStringLiteral("支払手形"));
     QCOMPARE(listedNumbers(), (QStringList{"N06", "N01", "N02", "N03", "N07", "N08", "N09", "N10",
                                            "N04", "N05", "N12", "N11"}));
-    QCOMPARE(row(12), (QStringList{"", "", "金額計", "2,363,000", "", "", "", ""}));
+    QCOMPARE(row(12), (QStringList{"", "", "", "金額計", "2,363,000", "", "", "", ""}));
     QCOMPARE(start->date(), QDate::currentDate());
     QCOMPARE(end->date(), QDate::currentDate());
 
@@ -380,7 +443,7 @@ void tst_FrmKvView::nodeClicks()
     tree->setCurrentItem(tree->findItems(day(20), Qt::MatchExactly | Qt::MatchRecursive).first());
     QTest::keyClick(tree, Qt::Key_Return);
     QCOMPARE(listedNumbers(), QStringList{"N12"});
-    QCOMPARE(row(1), (QStringList{"", "", "金額計", "", "", "", "", ""}));
+    QCOMPARE(row(1), (QStringList{"", "", "", "金額計", "", "", "", "", ""}));
     QVERIFY(m_dialogs->messages.isEmpty());
 }
 
@@ -660,6 +723,7 @@ void tst_FrmKvView::csvOfTheList()
     tricky.payee = QStringLiteral("2002");
     tricky.amount = 12345678.0;
     tricky.remarks = remarks;
+    tricky.kind = QStringLiteral("3"); // でんさい
     m_company->addNote(tricky);
     tricky.number = QStringLiteral("X9");
     tricky.remarks.clear();
@@ -697,8 +761,8 @@ void tst_FrmKvView::csvOfTheList()
     const QList<QStringList> rows = CsvReadBack::read(file, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(rows.size(), numbers.size() + 1);
-    QCOMPARE(rows[0], (QStringList{"振出日", "手形番号", "振出先", "金額", "決済日", "実決済日",
-                                   "銀行", "備考"}));
+    QCOMPARE(rows[0], (QStringList{"振出日", "手形番号", "種別", "振出先", "金額", "決済日",
+                                   "実決済日", "銀行", "備考"}));
     for (int r = 0; r < numbers.size(); ++r) {
         QStringList shown = row(r);
         // Amounts without separators; a zero the list shows empty is a 0.
@@ -708,8 +772,8 @@ void tst_FrmKvView::csvOfTheList()
         QCOMPARE(rows[r + 1], shown);
     }
     if (numbers.contains(QStringLiteral("X10")))
-        QVERIFY(rows.contains(QStringList{"2030/01/15", "X10", name, "12345678", day(0), day(2),
-                                          "みなと銀行", remarks}));
+        QVERIFY(rows.contains(QStringList{"2030/01/15", "X10", "電子", name, "12345678", day(0),
+                                          day(2), "みなと銀行", remarks}));
 }
 
 void tst_FrmKvView::csvRefusedOverTheBook()
@@ -767,7 +831,8 @@ void tst_FrmKvView::csvStoppedKeepsEarlierFile()
 }
 
 // The list of open paper notes due after the end of clearing is printed from here (report 14);
-// a book of the older layout, which cannot print it, does not offer it.
+// a book of the older layout, which cannot print it and has no kinds' marks, offers neither it
+// nor the kind filter and its column, and lists its notes as before.
 void tst_FrmKvView::clearingEndList_data()
 {
     QTest::addColumn<int>("version");
@@ -783,6 +848,13 @@ void tst_FrmKvView::clearingEndList()
     QVERIFY(open());
     auto *button = child<QPushButton>(m_screen, "cmdKokan");
     QCOMPARE(button->isVisible(), version >= 2);
+    QCOMPARE(child<DropDownList>(m_screen, "ComboK")->isVisible(), version >= 2);
+    auto *list = child<QTreeView>(m_screen, "ListView1");
+    QCOMPARE(list->isColumnHidden(NoteListModel::Kind), version < 2);
+    clickNode(day(0));
+    QCOMPARE(listedNumbers(), (QStringList{"N01", "N02"}));
+    QCOMPARE(m_screen->list().text(0, NoteListModel::Kind),
+             version >= 2 ? QStringLiteral("紙") : QString());
     if (version < 2)
         return;
     QCOMPARE(button->text(), QStringLiteral("交換終了後の期日(&K)"));
@@ -820,6 +892,7 @@ void tst_FrmKvView::filtersComeBack()
     child<DropDownList>(m_screen, "Combo2")->setListIndex(4);
     auto *combo1 = child<DropDownList>(m_screen, "Combo1");
     combo1->setListIndex(entryOf(combo1, QStringLiteral("5")));
+    child<DropDownList>(m_screen, "ComboK")->setListIndex(1);
 
     // Opened again: the same filters, which list what they listed.
     close();
@@ -829,6 +902,7 @@ void tst_FrmKvView::filtersComeBack()
     QCOMPARE(days(), std::pair(D.addDays(-3), D.addDays(10)));
     QCOMPARE(child<DropDownList>(m_screen, "Combo2")->ListIndex(), 4);
     QCOMPARE(chosen("Combo1"), QVariant("5"));
+    QCOMPARE(child<DropDownList>(m_screen, "ComboK")->ListIndex(), 1);
     QCOMPARE(m_screen->list().rowCount(), 0); // nothing listed until asked
     QTest::mouseClick(child<QPushButton>(m_screen, "cmdGo"), Qt::LeftButton);
     QCOMPARE(m_screen->pattern(), QStringLiteral("111"));
@@ -843,6 +917,7 @@ void tst_FrmKvView::filtersComeBack()
     QCOMPARE(chosen("ComboB"), QVariant());
     QCOMPARE(days(), std::pair(QDate::currentDate(), QDate::currentDate()));
     QCOMPARE(child<DropDownList>(m_screen, "Combo2")->ListIndex(), 0);
+    QCOMPARE(child<DropDownList>(m_screen, "ComboK")->ListIndex(), 0);
 
     // The first company, its payee 1001 and accounting category 5 since deleted: those filters
     // are all again (the category none), the others stay.
@@ -899,6 +974,7 @@ void fillSortCompany(ViewsFixture &c)
     note("T1", D.addDays(1), "B1", "S3", 12000.0, QDate(2030, 2, 10), "");
     note("T9", QVariant(), "B2", "S1", QVariant(), QDate(2030, 1, 5), "");
     note("T3", D, "B2", QVariant(), 700.0, QDate(2030, 2, 10), "");
+    c.exec(QStringLiteral("UPDATE SiteTbl SET Tkubun = '3' WHERE TNo IN ('T2', 'T1')")); // でんさい
 }
 
 } // namespace
@@ -919,6 +995,10 @@ void tst_FrmKvView::sortedByHeadings_data()
     QTest::newRow("number reversed")
         << int(L::Number) << 2 << QStringList{"T10", "T9", "T3", "T2", "T1"};
     // No payee: last either way.
+    // Paper before でんさい; within a kind, the list's own order either way.
+    QTest::newRow("kind") << int(L::Kind) << 1 << QStringList{"T3", "T10", "T9", "T2", "T1"};
+    QTest::newRow("kind reversed")
+        << int(L::Kind) << 2 << QStringList{"T2", "T1", "T3", "T10", "T9"};
     QTest::newRow("payee") << int(L::Payee) << 1 << QStringList{"T1", "T2", "T10", "T9", "T3"};
     QTest::newRow("payee reversed")
         << int(L::Payee) << 2 << QStringList{"T10", "T9", "T2", "T1", "T3"};
