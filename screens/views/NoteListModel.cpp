@@ -46,7 +46,9 @@ QString NoteListModel::selectList(bool kinds)
 
 QString NoteListModel::kindMark()
 {
-    return QStringLiteral("COALESCE(TKubun IN %1, 0)").arg(QLatin1String(MarkedCodes));
+    // A number, not a truth value, so that it reads alike on every engine.
+    return QStringLiteral("CASE WHEN TKubun IN %1 THEN 1 ELSE 0 END")
+        .arg(QLatin1String(MarkedCodes));
 }
 
 QString NoteListModel::kindCondition(bool electronic)
