@@ -1,7 +1,8 @@
 // The inquiry screens on generated books, each beside the raw query that feeds it, read with
 // Qt SQL and nothing else: the explorer's list of every note (10^5), the explorer opening its
-// tree of settlement days (10^6), paging through the list of a whole book (10^6), and the
-// payee-by-date cross table over a year of days (10^5).
+// tree of settlement days (10^6), paging through the list of a whole book (10^6), the list read
+// with its kinds' marks and its でんさい alone (10^6, against the notes view without marks), and
+// the payee-by-date cross table over a year of days (10^5).
 #include "BenchBooks.h"
 #include "Connection.h"
 #include "CrossTableModel.h"
@@ -40,6 +41,19 @@ QString yearBook(qint64 n)
     return dir;
 }
 
+// A book in which every tenth note is an electronic claim (kind 3, marked in the kinds list).
+QString kindBook(qint64 n)
+{
+    static QString dir;
+    if (dir.isEmpty()) {
+        dir = BenchBooks::book(QStringLiteral("views-kinds"), n, Today);
+        Connection c;
+        c.open(dir);
+        c.exec(QStringLiteral("UPDATE SiteTbl SET Tkubun = '3' WHERE rowid % 10 = 0"));
+    }
+    return dir;
+}
+
 // Reads every row and column of a statement, as any reader of it must.
 qint64 readAll(const Connection &c, const QString &sql, const QVariantList &values, int columns)
 {
@@ -60,6 +74,22 @@ void BM_ExplorerList(benchmark::State &state)
     NoteListModel list;
     for (auto _ : state) {
         list.load(c, NoteListModel::selectList(), {});
+        benchmark::DoNotOptimize(list.total());
+    }
+    state.SetItemsProcessed(state.iterations() * list.noteCount());
+}
+
+// The whole list sorted by a heading (range 1: the column) in the engine, as a click on a
+// heading reads it; its baseline is the list in its own order (BM_ExplorerList).
+void BM_ExplorerListSorted(benchmark::State &state)
+{
+    Connection c;
+    c.open(book(state.range(0)));
+    const QString sql = NoteListModel::selectList() + NoteListModel::orderBy(int(state.range(1)));
+    NoteListModel list;
+    for (auto _ : state) {
+        std::optional<NoteListModel::Rows> rows = NoteListModel::read(c, sql, {}, true);
+        list.setRows(std::move(*rows));
         benchmark::DoNotOptimize(list.total());
     }
     state.SetItemsProcessed(state.iterations() * list.noteCount());
@@ -93,6 +123,50 @@ void BM_Raw_ExplorerList(benchmark::State &state)
         rows =
             readAll(c, NoteListModel::selectList(), {}, int(NoteListModel::StoredColumns.size()));
     state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// The explorer's list as it reads a book whose kinds are marked: every note with its kind's mark
+// from the kind view, and でんさい alone, filtered by the mark in the engine ...
+void explorerKinds(benchmark::State &state, const QString &where, const QVariantList &values)
+{
+    Connection c;
+    c.open(kindBook(state.range(0)));
+    NoteListModel list;
+    for (auto _ : state)
+        list.load(c, NoteListModel::selectList(true) + where, values);
+    state.counters["notes"] = double(list.noteCount());
+}
+
+void BM_ExplorerKinds(benchmark::State &state)
+{
+    explorerKinds(state, QString(), {});
+}
+
+void BM_ExplorerDensai(benchmark::State &state)
+{
+    explorerKinds(state, QStringLiteral(" WHERE ") + NoteListModel::kindCondition(true), {});
+}
+
+// ... beside the same lists from the notes view, which has no marks: every note, and the same
+// notes found by their kind's code, as the category filter could before kinds were marked.
+void notesView(benchmark::State &state, const QString &where, const QVariantList &values)
+{
+    Connection c;
+    c.open(kindBook(state.range(0)));
+    NoteListModel list;
+    for (auto _ : state)
+        list.load(c, NoteListModel::selectList(false) + where, values);
+    state.counters["notes"] = double(list.noteCount());
+}
+
+void BM_Raw_ExplorerNotesView(benchmark::State &state)
+{
+    notesView(state, QString(), {});
+}
+
+void BM_Raw_ExplorerKindCode(benchmark::State &state)
+{
+    notesView(state, QStringLiteral(" WHERE TKubun = ?"), {QStringLiteral("3")});
 }
 
 // Paging through the explorer's list of a whole book: each page draws its rows, the 実決済日 of
@@ -196,8 +270,17 @@ void BM_Raw_CrossGroup(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ExplorerList)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplorerListSorted)
+    ->ArgsProduct({{100000},
+                   {NoteListModel::IssueDate, NoteListModel::Number, NoteListModel::Payee,
+                    NoteListModel::Amount, NoteListModel::DueDate, NoteListModel::Bank}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplorerListInView)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raw_ExplorerList)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplorerKinds)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Raw_ExplorerNotesView)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplorerDensai)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Raw_ExplorerKindCode)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplorerPage)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Raw_ExplorerPage)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplorerOpen)->Arg(1000000)->Unit(benchmark::kMillisecond);

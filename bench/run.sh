@@ -35,6 +35,8 @@ pairs = {
     "BM_DeleteNotice": "BM_Raw_NoteCount",
     "BM_SearchListShow": "BM_Raw_SupplierRows", "BM_SearchListShowChanged": "BM_Raw_SupplierRows",
     "BM_ExplorerList": "BM_Raw_ExplorerList", "BM_ExplorerListInView": "BM_Raw_ExplorerList",
+    "BM_ExplorerListSorted": "BM_ExplorerList/100000",
+    "BM_ExplorerKinds": "BM_Raw_ExplorerNotesView", "BM_ExplorerDensai": "BM_Raw_ExplorerKindCode",
     "BM_ExplorerOpen": "BM_Raw_TreeGroup", "BM_ExplorerPage": "BM_Raw_ExplorerPage", "BM_CrossTable": "BM_Raw_CrossGroup",
     "BM_ScreenRegister": "BM_RecordsRegister", "BM_ScreenCallUp": "BM_RecordsCallUp",
     "BM_ScreenCorrect": "BM_RecordsCorrect", "BM_ScreenDelete": "BM_RecordsDelete",

@@ -57,6 +57,18 @@ QDate previousBusinessDay(const QDate &date)
     return day;
 }
 
+QDate businessDaysAfter(const QDate &date, int days)
+{
+    check(date);
+    QDate day = date;
+    for (int counted = 0; counted < days;) {
+        day = day.addDays(1);
+        if (!isBankHoliday(day))
+            ++counted;
+    }
+    return day;
+}
+
 Span notesPaidOn(const QDate &day)
 {
     if (isBankHoliday(day))

@@ -19,6 +19,9 @@ QString reason(const QDate &date);
 QDate paymentDay(const QDate &due);
 // The last business day before the date.
 QDate previousBusinessDay(const QDate &date);
+// The business day that many bank business days after the date, the date itself not counted:
+// the 1st is the next business day.
+QDate businessDaysAfter(const QDate &date, int days);
 
 // The settlement dates of the notes a bank pays on one day, and that day. On a business day:
 // from the day after the previous business day up to the day itself (the bank holidays just

@@ -67,6 +67,8 @@ bool KivoraClass::writeFields()
     r.setValue(QStringLiteral("TCond"), m_jyotai);
     r.setValue(QStringLiteral("TRemarks"), m_biko);
     r.setValue(QStringLiteral("TKeiri"), m_keiri);
+    if (HasInshiKbn())
+        r.setValue(QStringLiteral("TStampKbn"), m_inshiKbn ? 1 : 0);
     return r.update();
 }
 
@@ -135,6 +137,11 @@ void KivoraClass::SearchRs()
     loadText("TCond", m_jyotai);
     loadText("TRemarks", m_biko);
     loadText("TKeiri", m_keiri);
+    if (HasInshiKbn()) {
+        double flat = m_inshiKbn ? 1 : 0;
+        loadNumber("TStampKbn", flat);
+        m_inshiKbn = flat == 1;
+    }
 }
 
 QVariant KivoraClass::cutOffDate() const

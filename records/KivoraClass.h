@@ -60,6 +60,11 @@ public:
     void setKeiri(const QString &TKei) { m_keiri = TKei; }
     QString Biko() const { return m_biko; }
     void setBiko(const QString &TBi) { m_biko = TBi; }
+    // The note is one of the flat-rate kinds of stamp duty (TStampKbn: payable at sight and
+    // the like). Read and written only where the book's layout has it (HasInshiKbn).
+    bool InshiKbn() const { return m_inshiKbn; }
+    void setInshiKbn(bool flat) { m_inshiKbn = flat; }
+    bool HasInshiKbn() const { return bookVersion() >= 2; }
 
     RecordSet *RsMcds() const { return recordSet(); }
 
@@ -89,5 +94,6 @@ private:
     QString m_jyotai;
     QString m_keiri;
     QString m_biko;
+    bool m_inshiKbn = false;
     QString m_settlementQuery;
 };

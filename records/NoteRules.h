@@ -48,4 +48,10 @@ enum class ClaimAmountFault
 ClaimAmountFault checkClaimAmount(double amount);
 QString message(ClaimAmountFault fault);
 
+// The 支払期日 of a claim lies at least this many bank business days after its record date.
+inline constexpr int ClaimDueBusinessDays = 7;
+// A supplier covered by the subcontracting act is to have the full amount in cash within this
+// many days.
+inline constexpr int ActPaymentDays = 60;
+
 } // namespace NoteRules

@@ -42,6 +42,11 @@ FrmMain::FrmMain(QWidget *parent) : QWidget(parent), m_ui(std::make_unique<Ui::F
             ErrorPath::guard(this, &FrmMain::Command9_Click));
     connect(m_ui->Command10, &QPushButton::clicked, this,
             ErrorPath::guard(this, &FrmMain::Command10_Click));
+    // Printed through the preview as the note book is; on a book of the older layout the
+    // preview says why it cannot be made.
+    m_ui->cmdKokan->setEnabled(screens.isRegistered(screenOf(9)));
+    connect(m_ui->cmdKokan, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmMain::cmdKokan_Click));
 
     Form_Load();
 }
@@ -117,6 +122,12 @@ void FrmMain::Command6_Click()
 void FrmMain::Command9_Click()
 {
     Module1::GMode = QStringLiteral("10");
+    ScreenRegistry::instance().show(screenOf(9));
+}
+
+void FrmMain::cmdKokan_Click()
+{
+    Module1::GMode = QStringLiteral("14");
     ScreenRegistry::instance().show(screenOf(9));
 }
 

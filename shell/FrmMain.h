@@ -12,7 +12,8 @@ class FrmMain;
 }
 
 // The main menu "支払手形管理": ten buttons that open the other screens without making them
-// modal, print the note book, open the help file or end the work; below them, which
+// modal, print the note book, open the help file or end the work, and beside the note book
+// the list of open paper notes due after the end of clearing (report 14); below them, which
 // company's book is open.
 class FrmMain : public QWidget
 {
@@ -40,6 +41,7 @@ private:
     void Command2_Click();
     void Command6_Click();
     void Command9_Click();
+    void cmdKokan_Click();
     void Command10_Click();
 
     std::unique_ptr<Ui::FrmMain> m_ui;

@@ -4,6 +4,7 @@
 #include "CsvError.h"
 #include "ErrorPath.h"
 #include "ProgramValues.h"
+#include "SortableModel.h"
 #include "UserDialogs.h"
 
 #include <QAbstractItemModel>
@@ -12,11 +13,14 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLocale>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QThread>
+#include <QTreeView>
 
 #include <exception>
 #include <memory>
@@ -190,19 +194,23 @@ Result writeModel(QWidget *parent, const QString &fileName, const QAbstractItemM
     if (refused(fileName, book))
         return Result::Failed;
     const int rowCount = model.rowCount();
-    const int columnCount = model.columnCount();
+    QVector<int> order = columns.columns;
+    if (order.isEmpty()) {
+        for (int c = 0; c < model.columnCount(); ++c)
+            order.append(c);
+    }
     auto kind = [&columns](int column) { return columns.kinds.value(column, CsvFile::Kind::Text); };
     CsvFile file(fileName, book);
     ProgressBox box(parent, rowCount + 1);
     try {
         file.open();
-        for (int c = 0; c < columnCount; ++c)
+        for (const int c : std::as_const(order))
             file.addField(QStringView(model.headerData(c, Qt::Horizontal).toString()));
         file.endRow();
         for (int r = 0; r < rowCount; ++r) {
             if (columns.skipRow && columns.skipRow(r))
                 continue;
-            for (int c = 0; c < columnCount; ++c) {
+            for (const int c : std::as_const(order)) {
                 const QVariant value = model.data(model.index(r, c), columns.role);
                 file.addField(QStringView(CsvFile::field(value, kind(c))));
             }
@@ -223,6 +231,43 @@ Result writeModel(QWidget *parent, const QString &fileName, const QAbstractItemM
         return Result::Failed;
     }
     return Result::Saved;
+}
+
+QVector<int> shownColumns(const QHeaderView &header)
+{
+    QVector<int> columns;
+    for (int visual = 0; visual < header.count(); ++visual) {
+        const int column = header.logicalIndex(visual);
+        if (column >= 0 && !header.isSectionHidden(column))
+            columns.append(column);
+    }
+    return columns;
+}
+
+Result writeView(QWidget *parent, const QAbstractItemView &view, const QString &suggestedName)
+{
+    const QAbstractItemModel *model = view.model();
+    if (!model)
+        return Result::Failed;
+    const QString fileName = askFileName(parent, suggestedName);
+    if (fileName.isEmpty())
+        return Result::Cancelled;
+    ModelColumns columns;
+    if (const auto *sortable = qobject_cast<const SortableModel *>(model)) {
+        columns.kinds = sortable->columnKinds();
+        columns.role = SortableModel::ValueRole;
+    }
+    const QHeaderView *header = nullptr;
+    if (const auto *tree = qobject_cast<const QTreeView *>(&view))
+        header = tree->header();
+    else if (const auto *table = qobject_cast<const QTableView *>(&view))
+        header = table->horizontalHeader();
+    if (header)
+        columns.columns = shownColumns(*header);
+    const Result result = writeModel(parent, fileName, *model, columns);
+    if (result == Result::Saved)
+        tellSaved(fileName);
+    return result;
 }
 
 void tellSaved(const QString &fileName)

@@ -10,6 +10,8 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QAbstractItemView;
+class QHeaderView;
 class QWidget;
 
 // 「CSV出力」 of a screen: asks where to save, refuses the book, writes the file with a box that
@@ -53,17 +55,28 @@ Result write(QWidget *parent, const QString &fileName, const Work &work, qint64 
 // text); rows for which skipRow answers true (a total row) are left out. The values are the
 // model's data in role: its display texts by default, amounts then without their separators
 // (an amount shown empty stays empty); a role of typed values (numbers, dates) gives more.
+// columns: the model's columns to write, in that order; empty for all, as the model has them.
 struct ModelColumns
 {
     QVector<CsvFile::Kind> kinds;
     std::function<bool(int row)> skipRow;
     int role = Qt::DisplayRole;
+    QVector<int> columns = {};
 };
 
 // The model as shown: its headings, then one line a row. Runs on the calling thread, in
 // steps, with the same box.
 Result writeModel(QWidget *parent, const QString &fileName, const QAbstractItemModel &model,
                   const ModelColumns &columns);
+
+// The columns a heading shows, in the order it shows them (a column moved by the user where
+// it was put, a hidden one left out).
+QVector<int> shownColumns(const QHeaderView &header);
+
+// 「CSV出力」 of a list screen in one call: asks for a name (suggestedName + ".csv"), writes
+// the list as the view shows it (its columns and rows in their shown order; a sortable
+// model's values by the kinds of its columns) and says where the file was saved.
+Result writeView(QWidget *parent, const QAbstractItemView &view, const QString &suggestedName);
 
 // For screens without a status line: a box saying where the file was saved.
 void tellSaved(const QString &fileName);

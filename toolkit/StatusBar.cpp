@@ -50,8 +50,10 @@ void StatusBar::setHint(QWidget *control, const QString &text)
 {
     if (!control)
         return;
+    // A control's hint may change with what it takes; it is forgotten once, when it goes.
+    if (!m_hints.contains(control))
+        connect(control, &QObject::destroyed, this, [this, control] { m_hints.remove(control); });
     m_hints.insert(control, text);
-    connect(control, &QObject::destroyed, this, [this, control] { m_hints.remove(control); });
 }
 
 void StatusBar::setToday(std::function<QDate()> todayFunction)

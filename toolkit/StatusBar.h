@@ -23,7 +23,8 @@ public:
     QString dateText() const;
     QString hint() const;
     void setHint(const QString &text);
-    // Shows text in panel 2 whenever control (or a child of it) gets the focus.
+    // Shows text in panel 2 whenever control (or a child of it) gets the focus; a later call
+    // for the same control replaces its text.
     void setHint(QWidget *control, const QString &text);
 
     QLabel *datePanel() const { return m_date; }

@@ -1,12 +1,13 @@
 #include "CodeListModel.h"
 
-CodeListModel::CodeListModel(QObject *parent) : QAbstractTableModel(parent) {}
+CodeListModel::CodeListModel(QObject *parent) : SortableModel(parent) {}
 
 void CodeListModel::setRows(QVector<Row> rows, const QString &markHeading)
 {
     beginResetModel();
     m_rows = std::move(rows);
     m_markHeading = markHeading;
+    rowsLoaded(int(m_rows.size()));
     endResetModel();
 }
 
@@ -31,9 +32,11 @@ QVariant CodeListModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::TextAlignmentRole && index.column() == Mark)
         return int(Qt::AlignCenter);
+    if (role == ValueRole)
+        return sortValue(loadedRow(index.row()), index.column());
     if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    const Row &row = m_rows.at(index.row());
+    const Row &row = m_rows.at(loadedRow(index.row()));
     switch (index.column()) {
     case Code:
         return row.code;
@@ -57,5 +60,18 @@ QVariant CodeListModel::headerData(int section, Qt::Orientation orientation, int
         return hasMarks() ? QVariant(m_markHeading) : QVariant();
     default:
         return {};
+    }
+}
+
+QVariant CodeListModel::sortValue(int loadedRow, int column) const
+{
+    const Row &row = m_rows.at(loadedRow);
+    switch (column) {
+    case Code:
+        return row.code;
+    case Name:
+        return row.name;
+    default:
+        return row.marked ? QStringLiteral("○") : QString();
     }
 }

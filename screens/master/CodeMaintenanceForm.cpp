@@ -1,6 +1,7 @@
 #include "CodeMaintenanceForm.h"
 
 #include "CodeListModel.h"
+#include "CsvExport.h"
 #include "ErrorPath.h"
 #include "KivoraKbns.h"
 #include "OneLineText.h"
@@ -37,6 +38,7 @@ void CodeMaintenanceForm::setControls(const Controls &controls, const Buttons &b
     // The name takes the room; a mark column, where there is one, only what it needs.
     list->header()->setStretchLastSection(false);
     list->header()->setSectionResizeMode(CodeListModel::Name, QHeaderView::Stretch);
+    SortableModel::sortByHeadings(list);
 
     connect(buttons.CmdRecorde, &QPushButton::clicked, this,
             ErrorPath::guard(this, &CodeMaintenanceForm::CmdRecorde_Click));
@@ -48,6 +50,9 @@ void CodeMaintenanceForm::setControls(const Controls &controls, const Buttons &b
             ErrorPath::guard(this, &CodeMaintenanceForm::CmdDelete_Click));
     connect(buttons.CmdClear, &QPushButton::clicked, this,
             ErrorPath::guard(this, &CodeMaintenanceForm::CmdClear_Click));
+    if (m_controls.cmdCsv)
+        connect(m_controls.cmdCsv, &QPushButton::clicked, this,
+                ErrorPath::guard(this, &CodeMaintenanceForm::cmdCsv_Click));
 }
 
 bool CodeMaintenanceForm::CodeAccepted(const QString &)
@@ -60,6 +65,16 @@ void CodeMaintenanceForm::LoadExtra(const KivoraKbns &) {}
 void CodeMaintenanceForm::SaveExtra(KivoraKbns &) {}
 
 void CodeMaintenanceForm::ClearExtra() {}
+
+QString CodeMaintenanceForm::ListName() const
+{
+    return windowTitle();
+}
+
+void CodeMaintenanceForm::cmdCsv_Click()
+{
+    CsvExport::writeView(this, *m_controls.ListView1, ListName());
+}
 
 void CodeMaintenanceForm::ListDisplay()
 {

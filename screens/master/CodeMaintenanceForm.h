@@ -7,6 +7,7 @@ class CodeListModel;
 class KivoraKbns;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTreeView;
 
 // The maintenance screens of a code list (a category list, the banks): a code and a name
@@ -18,7 +19,8 @@ class CodeMaintenanceForm : public MaintenanceForm
     Q_OBJECT
 
 public:
-    // Refills the list from the table, in the order the table yields its rows.
+    // Refills the list from the table, in the order the table yields its rows (or the order
+    // a click on a heading chose).
     void ListDisplay();
     const CodeListModel *listModel() const { return m_list; }
 
@@ -29,6 +31,7 @@ protected:
         QLabel *lbClKubun = nullptr;
         QLineEdit *txtClKubunName = nullptr;
         QTreeView *ListView1 = nullptr;
+        QPushButton *cmdCsv = nullptr;
     };
 
     explicit CodeMaintenanceForm(QWidget *parent = nullptr);
@@ -53,6 +56,8 @@ protected:
     virtual void LoadExtra(const KivoraKbns &record);
     virtual void SaveExtra(KivoraKbns &record);
     virtual void ClearExtra();
+    // The name a CSV of the list is offered under.
+    virtual QString ListName() const;
 
     void ClearPrs();
 
@@ -62,6 +67,8 @@ private:
     void CmdEdit_Click();
     void CmdDelete_Click();
     void CmdClear_Click();
+    // 「CSV出力」: the list as shown.
+    void cmdCsv_Click();
     // False when the row went between the look-up and the call-up (said so; nothing shown).
     bool CallPrs();
     void RunInputCheck(bool correcting);

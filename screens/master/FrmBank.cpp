@@ -7,7 +7,7 @@
 FrmBank::FrmBank(QWidget *parent) : CodeMaintenanceForm(parent), ui(std::make_unique<Ui::FrmBank>())
 {
     ui->setupUi(this);
-    setControls({ui->txtClKubunKode, ui->lbClKubun, ui->txtClKubunName, ui->ListView1},
+    setControls({ui->txtClKubunKode, ui->lbClKubun, ui->txtClKubunName, ui->ListView1, ui->cmdCsv},
                 {ui->CmdRecorde, ui->CmdCall, ui->CmdEdit, ui->CmdDelete, ui->CmdClear,
                  ui->cmdPrint, ui->cmdEnd});
     const std::pair<QWidget *, const char *> hints[] = {
@@ -20,6 +20,7 @@ FrmBank::FrmBank(QWidget *parent) : CodeMaintenanceForm(parent), ui(std::make_un
         {ui->CmdDelete, "すでに登録されている銀行/支店名称の削除をします。"},
         {ui->CmdClear, "入力、表示されたコード、銀行/支店名称を消去します。"},
         {ui->cmdPrint, "すでに登録されている銀行/支店名称の一覧を印刷します。"},
+        {ui->cmdCsv, "一覧を表示の順に CSV ファイルへ書き出します。"},
         {ui->cmdEnd, "銀行/支店名称の処理を終了します。"},
     };
     for (const auto &[control, text] : hints)

@@ -1,14 +1,15 @@
 #include "FrmCliantU.h"
 
+#include "CsvExport.h"
 #include "ErrorPath.h"
 #include "FrmSite.h"
 #include "Hourglass.h"
 #include "ProgramValues.h"
 #include "RecordSet.h"
 #include "ScreenRegistry.h"
+#include "SortableModel.h"
 #include "ui_FrmCliantU.h"
 
-#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -21,17 +22,18 @@ namespace {
 
 const QString NoteEntry = QStringLiteral("FrmSite");
 
-// Code and name of every supplier, in the order the table gives them. A model, not one item
-// per row: the list holds every supplier of the company.
-class SupplierList : public QAbstractTableModel
+// Code and name of every supplier, in the order the table gives them until a heading is
+// clicked. A model, not one item per row: the list holds every supplier of the company.
+class SupplierList : public SortableModel
 {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    using SortableModel::SortableModel;
 
     void reset(QList<std::pair<QString, QString>> rows)
     {
         beginResetModel();
         m_rows = std::move(rows);
+        rowsLoaded(int(m_rows.size()));
         endResetModel();
     }
 
@@ -45,16 +47,23 @@ public:
     }
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!checkIndex(index, CheckIndexOption::IndexIsValid) || role != Qt::DisplayRole)
+        if (!checkIndex(index, CheckIndexOption::IndexIsValid) ||
+            (role != Qt::DisplayRole && role != ValueRole))
             return {};
-        const auto &row = m_rows.at(index.row());
-        return index.column() == 0 ? row.first : row.second;
+        return sortValue(loadedRow(index.row()), index.column());
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 1)
             return {};
         return section == 0 ? QStringLiteral("コード") : QStringLiteral("名前");
+    }
+
+protected:
+    QVariant sortValue(int loadedRow, int column) const override
+    {
+        const auto &row = m_rows.at(loadedRow);
+        return column == 0 ? row.first : row.second;
     }
 
 private:
@@ -72,6 +81,15 @@ FrmCliantU::FrmCliantU(QWidget *parent)
     ui->ListView1->header()->resizeSection(0, 100);
     ui->ListView1->header()->setStretchLastSection(true);
     ui->ListView1->installEventFilter(this);
+    SortableModel::sortByHeadings(ui->ListView1);
+    // A double-click takes the line as Enter does.
+    connect(ui->ListView1, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) {
+                if (index.isValid())
+                    ErrorPath::run(this, [this] { ListView1_KeyPress(13); });
+            });
+    connect(ui->cmdCsv, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmCliantU::cmdCsv_Click));
 
     connect(ui->Command1, &QPushButton::clicked, this,
             ErrorPath::guard(this, &FrmCliantU::Command1_Click));
@@ -180,6 +198,11 @@ void FrmCliantU::ListView1_KeyPress(int)
 void FrmCliantU::Command1_Click()
 {
     ListView1_KeyPress(13);
+}
+
+void FrmCliantU::cmdCsv_Click()
+{
+    CsvExport::writeView(this, *ui->ListView1, windowTitle());
 }
 
 void FrmCliantU::Command2_Click()

@@ -16,8 +16,9 @@ class FrmCliantU;
 // The supplier search list "得意先検索": every supplier's code and name, filled when the
 // window loads (hidden, with the main menu) and read again whenever it is shown or brought
 // back after the book has changed, so that it always offers today's suppliers. Taking a line
-// writes the payee into the note entry screen, moves the focus to its issue date and hides
-// the list again.
+// (Enter, a typed character, a double-click or "選択(&S)") writes the payee into the note entry
+// screen, moves the focus to its issue date and hides the list again. A click on a heading
+// sorts the list; "CSV出力(&C)" writes it as shown.
 class FrmCliantU : public QWidget
 {
     Q_OBJECT
@@ -43,6 +44,8 @@ private:
     void ListView1_KeyPress(int KeyAscii);
     void Command1_Click();
     void Command2_Click();
+    // 「CSV出力」: the list as shown.
+    void cmdCsv_Click();
 
     std::unique_ptr<Ui::FrmCliantU> ui;
     QAbstractTableModel *m_suppliers = nullptr;

@@ -36,7 +36,7 @@ constexpr int SupplierCategories = 4;
 FrmSKbn::FrmSKbn(QWidget *parent) : CodeMaintenanceForm(parent), ui(std::make_unique<Ui::FrmSKbn>())
 {
     ui->setupUi(this);
-    setControls({ui->txtClKubunKode, ui->lbClKubun, ui->txtClKubunName, ui->ListView1},
+    setControls({ui->txtClKubunKode, ui->lbClKubun, ui->txtClKubunName, ui->ListView1, ui->cmdCsv},
                 {ui->CmdRecorde, ui->CmdCall, ui->CmdEdit, ui->CmdDelete, ui->CmdClear,
                  ui->cmdPrint, ui->cmdEnd});
     ui->StatusBar1->setHint(ui->Combo1, QStringLiteral("処理をする区分を選択してください。"
@@ -47,6 +47,8 @@ FrmSKbn::FrmSKbn(QWidget *parent) : CodeMaintenanceForm(parent), ui(std::make_un
                             QStringLiteral("処理をする区分名を入力してください。"));
     ui->StatusBar1->setHint(
         ui->chkDensai, QStringLiteral("電子記録債権（でんさい）の種類ならチェックしてください。"));
+    ui->StatusBar1->setHint(ui->cmdCsv,
+                            QStringLiteral("一覧を表示の順に CSV ファイルへ書き出します。"));
     ui->chkDensai->hide();
     connect(ui->Combo1, &DropDownList::Click, this, ErrorPath::guard(this, &FrmSKbn::Combo1_Click));
 
@@ -152,6 +154,11 @@ void FrmSKbn::Combo1_Click()
         LockMode();
     else
         NewMode();
+}
+
+QString FrmSKbn::ListName() const
+{
+    return ui->Frame1->title();
 }
 
 void FrmSKbn::LockMode()

@@ -32,6 +32,8 @@ protected:
     void LoadExtra(const KivoraKbns &record) override;
     void SaveExtra(KivoraKbns &record) override;
     void ClearExtra() override;
+    // The list's CSV is named after the category shown ("経理区分一覧").
+    QString ListName() const override;
 
 private:
     void Combo1_Click();

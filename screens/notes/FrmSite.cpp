@@ -8,6 +8,7 @@
 #include "ErrorPath.h"
 #include "Formats.h"
 #include "Hourglass.h"
+#include "NoteRules.h"
 #include "OneLineText.h"
 #include "ProgramValues.h"
 #include "RecordSet.h"
@@ -17,13 +18,17 @@
 #include "ui_FrmSite.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -54,6 +59,18 @@ const std::array<QString, 2> MsgDateMissing = {QStringLiteral("振出日が入�
 const std::array<QString, 2> MsgDateImpossible = {
     QStringLiteral("振出日の年月日が正しくありません。実在する日付を入力してください。"),
     QStringLiteral("決済日の年月日が正しくありません。実在する日付を入力してください。")};
+
+const QString HintNumber = QStringLiteral("手形番号（手形帳記載）を入力してください。");
+const QString HintRecordNumber =
+    QStringLiteral("でんさいの記録番号（英大文字と数字の20文字）を入力してください。");
+// The stamp duty beside the amount.
+const QString DutyNone = QStringLiteral("印紙税：不要（10万円未満）");
+const QString DutyDensai = QStringLiteral("印紙税：不要（でんさい）");
+const QString DutyWidest = QStringLiteral("印紙税：200,000円");
+
+// The name of the act the questions about covered suppliers name.
+const QString ActName = QStringLiteral("取適法（製造委託等に係る中小受託事業者に対する代金の"
+                                       "支払の遅延等の防止に関する法律）");
 
 // The largest amount a double holds to the yen: beyond it the book would store another
 // number than the one typed.
@@ -96,6 +113,26 @@ QDate typedDate(const QWidget *control)
     return QDate(int(y), int(m), int(d));
 }
 
+// The first day of the month a user typed ("2027/03", "2027-3", "２０２７年３月", "202703");
+// invalid for anything else.
+QDate typedMonth(const QString &text)
+{
+    QString t = text.trimmed();
+    for (QChar &c : t) {
+        if (c.unicode() >= 0xFF10 && c.unicode() <= 0xFF19)
+            c = QChar(u'0' + (c.unicode() - 0xFF10));
+        else if (c == u'／' || c == u'－')
+            c = u'/';
+    }
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{4})(?:[/\\-.年]\\s*(\\d{1,2})月?|(\\d{2}))$"));
+    const QRegularExpressionMatch m = form.match(t);
+    if (!m.hasMatch())
+        return QDate();
+    const int month = (m.captured(2).isEmpty() ? m.captured(3) : m.captured(2)).toInt();
+    return QDate(m.captured(1).toInt(), month, 1);
+}
+
 QVariantMap storedSettings(const QString &control)
 {
     QFile file(StoredLayout);
@@ -130,7 +167,7 @@ FrmSite::FrmSite(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Frm
     // the input method is left on for the user to use.
     TxtKivora[4]->setAttribute(Qt::WA_InputMethodEnabled, true);
 
-    StatusBar1->setHint(TxtKivora[0], QStringLiteral("手形番号（手形帳記載）を入力してください。"));
+    StatusBar1->setHint(TxtKivora[0], HintNumber);
     StatusBar1->setHint(TxtKivora[3], QStringLiteral("振出た手形の金額を入力してください。"));
     StatusBar1->setHint(TxtKivora[4],
                         QStringLiteral("手形に関するコメントがあれば入力してください。"));
@@ -139,6 +176,15 @@ FrmSite::FrmSite(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Frm
     StatusBar1->setHint(Combo1[2], QStringLiteral("手形の状態を選択してください。"));
     StatusBar1->setHint(Combo1[3], QStringLiteral("手形を振り出す用途を選択してください。"));
     StatusBar1->setHint(Combo1[4], QStringLiteral("長期、短期などの区分を選択してください。"));
+    StatusBar1->setHint(ui->chkInshi, QStringLiteral("一覧払の手形など、印紙税が一律200円の手形"
+                                                     "のときにチェックしてください。"));
+
+    // The duty beside the amount keeps its room whatever it says, so the amount box never
+    // jumps as the user types.
+    int dutyWidth = 0;
+    for (const QString &text : {DutyNone, DutyDensai, DutyWidest})
+        dutyWidth = std::max(dutyWidth, ui->lblInshi->fontMetrics().horizontalAdvance(text));
+    ui->lblInshi->setMinimumWidth(dutyWidth + 2);
 
     if (!createDateControls())
         return;
@@ -157,8 +203,13 @@ FrmSite::FrmSite(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::Frm
             ErrorPath::guard(this, &FrmSite::CmdCKensaku_Click));
     connect(ui->cmdPrint, &QPushButton::clicked, this,
             ErrorPath::guard(this, &FrmSite::cmdPrint_Click));
+    connect(ui->cmdInshi, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmSite::cmdInshi_Click));
     connect(ui->cmdEnd, &QPushButton::clicked, this,
             ErrorPath::guard(this, &FrmSite::cmdEnd_Click));
+    connect(Combo1[0], &DropDownList::Click, this, &FrmSite::Combo1_0_Click);
+    connect(TxtKivora[3], &QLineEdit::textChanged, this, &FrmSite::InshiDisplay);
+    connect(ui->chkInshi, &QCheckBox::toggled, this, &FrmSite::InshiDisplay);
 
     Form_Load();
 }
@@ -269,6 +320,11 @@ void FrmSite::Form_Load()
     SetComboKbn();
     move(0, 0);
     NewMode();
+    // A book of the older layout (opened read-only) has no flat-rate mark and no report 13.
+    ui->chkInshi->setVisible(m_newLayout);
+    ui->lblInshi->setVisible(m_newLayout);
+    ui->cmdInshi->setVisible(m_newLayout);
+    Combo1_0_Click();
 }
 
 void FrmSite::closeEvent(QCloseEvent *event)
@@ -298,11 +354,24 @@ void FrmSite::SetComboKbn()
         GKbn->setDirPath(GDirPath);
         GKbn->CntDb();
         RecordSet *rs = GKbn->RsEd();
+        const bool marks = i == 0 && GKbn->HasDensai();
+        if (i == 0) {
+            m_newLayout = marks;
+            m_densaiKinds.clear();
+        }
         if (!(rs->bof() && rs->eof())) {
             QStringList items;
-            for (rs->moveFirst(); !rs->eof(); rs->moveNext())
-                items << rs->value(QStringLiteral("KbnCode")).toString() + QStringLiteral(" : ") +
+            QSet<QString> seen;
+            for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+                const QString code = rs->value(QStringLiteral("KbnCode")).toString();
+                items << code + QStringLiteral(" : ") +
                              rs->value(QStringLiteral("KbnName")).toString();
+                // A code listed twice is the kind of its first row, as the kind view reads it.
+                if (marks && !seen.contains(code) &&
+                    rs->value(QStringLiteral("KbnDensai")).toInt() == 1)
+                    m_densaiKinds.insert(code);
+                seen.insert(code);
+            }
             Combo1[i]->AddItems(items);
             Combo1[i]->setListIndex(0);
         }
@@ -348,6 +417,42 @@ QString FrmSite::selectedCode(int index)
     return WorkCode;
 }
 
+bool FrmSite::isDensai() const
+{
+    const QString item = Combo1[0]->List(Combo1[0]->ListIndex());
+    const qsizetype blank = item.indexOf(QLatin1Char(' '));
+    return m_densaiKinds.contains(blank >= 0 ? item.left(blank) : item);
+}
+
+void FrmSite::Combo1_0_Click()
+{
+    // An electronic claim is known by its 記録番号 and carries no stamp duty.
+    const bool densai = isDensai();
+    ui->Label1_1->setText(densai ? QStringLiteral("記録番号") : QStringLiteral("手形番号"));
+    StatusBar1->setHint(TxtKivora[0], densai ? HintRecordNumber : HintNumber);
+    if (densai)
+        ui->chkInshi->setChecked(false);
+    ui->chkInshi->setEnabled(!densai);
+    InshiDisplay();
+}
+
+void FrmSite::InshiDisplay()
+{
+    bool ok = false;
+    const QString typed = TxtKivora[3]->text();
+    const double amount = typed.trimmed().isEmpty() ? 0 : Formats::toNumber(typed, &ok);
+    QString text;
+    if (isDensai())
+        text = DutyDensai;
+    else if (ok && amount > 0 && amount == std::trunc(amount) && amount <= LargestAmount) {
+        const qint64 duty = NoteRules::stampDuty(amount, ui->chkInshi->isChecked());
+        text = duty == 0 ? DutyNone
+                         : QStringLiteral("印紙税：%1円")
+                               .arg(Formats::format(double(duty), QStringLiteral("##,##0")));
+    }
+    ui->lblInshi->setText(text);
+}
+
 void FrmSite::SelCombo()
 {
     DropDownList *list = Combo1[GMode.toInt()];
@@ -385,6 +490,19 @@ void FrmSite::InputCheck()
         failCheck(MsgAmount);
     else if (amount <= 0)
         failCheck(MsgAmountPositive);
+    else if (isDensai() && NoteRules::checkClaimAmount(amount) != NoteRules::ClaimAmountFault::None)
+        failCheck(NoteRules::message(NoteRules::checkClaimAmount(amount)));
+}
+
+void FrmSite::KirokuNoCheck()
+{
+    // An empty number has had its message; a paper note's number is the company's own.
+    const QString number = TxtKivora[0]->text();
+    if (!isDensai() || number.isEmpty())
+        return;
+    const NoteRules::RecordNumberFault fault = NoteRules::checkRecordNumber(number);
+    if (fault != NoteRules::RecordNumberFault::None)
+        failCheck(NoteRules::message(fault));
 }
 
 bool FrmSite::buildDate(int index, QDate &value)
@@ -411,8 +529,23 @@ bool FrmSite::buildDate(int index, QDate &value)
 
 void FrmSite::DateCheck()
 {
-    buildDate(0, FDateValue);
-    buildDate(1, KDateValue);
+    const bool issued = buildDate(0, FDateValue);
+    const bool due = buildDate(1, KDateValue);
+    if (!issued || !due || !isDensai())
+        return;
+    // The 支払期日 of a claim comes at least seven bank business days after it is recorded.
+    try {
+        const QDate earliest =
+            BankDays::businessDaysAfter(FDateValue, NoteRules::ClaimDueBusinessDays);
+        if (KDateValue < earliest)
+            failCheck(QStringLiteral("でんさいの支払期日（決済日）は、振出日から%1銀行営業日目"
+                                     "以降の日付にしてください。\n振出日が %2 のときは %3 "
+                                     "以降です。")
+                          .arg(NoteRules::ClaimDueBusinessDays)
+                          .arg(BankDays::dayText(FDateValue), BankDays::dayText(earliest)));
+    } catch (const CalendarError &e) {
+        failCheck(e.message() + QStringLiteral("\nでんさいの支払期日を確かめられません。"));
+    }
 }
 
 void FrmSite::DupNoCheck()
@@ -446,6 +579,8 @@ void FrmSite::SavePrs()
     GKivora->setMokuteki(selectedCode(3));
     GKivora->setJyotai(selectedCode(2));
     GKivora->setKeiri(selectedCode(4));
+    if (m_newLayout)
+        GKivora->setInshiKbn(!isDensai() && ui->chkInshi->isChecked());
     if (GMode == QLatin1String("R")) {
         GKivora->SaveRs();
     } else if (GMode == QLatin1String("E")) {
@@ -490,8 +625,9 @@ void FrmSite::runChecks()
     const QString number = TxtKivora[0]->text();
     if (number.trimmed() != number)
         TxtKivora[0]->setText(number.trimmed());
-    // All three run, so that the user sees every problem at once.
+    // All run, so that the user sees every problem at once.
     InputCheck();
+    KirokuNoCheck();
     DateCheck();
     DupNoCheck();
 }
@@ -523,11 +659,57 @@ bool FrmSite::datesInOrder(const QString &action)
     return false;
 }
 
+bool FrmSite::actAllows(const QString &action)
+{
+    if (!m_newLayout)
+        return true;
+    GCliant = std::make_unique<SireCliantClass>();
+    GCliant->setDirPath(GDirPath);
+    GCliant->CntDb();
+    GCliant->setCliantCode(TxtKivora[1]->text());
+    GCliant->SearchRs();
+    const bool covered = !GCliant->RsMcds()->eof() && GCliant->CliantTorite();
+    const QString name = GCliant->Cliantname();
+    GCliant.reset();
+    if (!covered)
+        return true;
+    const QString format = QStringLiteral("yyyy/MM/dd");
+    QString text;
+    if (!isDensai()) {
+        text = QStringLiteral("振出先「%1」は中小受託事業者です。\n%2は、中小受託事業者への代金の"
+                              "支払に手形を使うことを禁止しています。\nこのまま%3しますか？")
+                   .arg(name, ActName, action);
+    } else if (KDateValue > FDateValue.addDays(NoteRules::ActPaymentDays)) {
+        text = QStringLiteral("振出先「%1」は中小受託事業者です。\n支払期日（%2）が振出日（%3）から"
+                              "%4日を超えています。%5では、電子記録債権で支払う場合も、"
+                              "代金の全額を%4日以内に現金で受け取れなければなりません。\n"
+                              "このまま%6しますか？")
+                   .arg(name, KDateValue.toString(format), FDateValue.toString(format))
+                   .arg(NoteRules::ActPaymentDays)
+                   .arg(ActName, action);
+    } else {
+        return true;
+    }
+    const MsgAnswer answer =
+        MsgBox(text, MsgButtons::YesNo, MsgIcon::Exclamation, Warning, MsgAnswer::No);
+    if (answer == MsgAnswer::Yes)
+        return true;
+    // Back to what the user may change: the kind of payment, or the 支払期日.
+    if (isDensai()) {
+        if (QWidget *year = DateTextBox1[1]->findChild<QWidget *>(QStringLiteral("TextYear")))
+            year->setFocus();
+    } else {
+        Combo1[0]->setFocus();
+    }
+    return false;
+}
+
 void FrmSite::CmdRecorde_Click()
 {
     GFlag.clear();
     runChecks();
-    if (GFlag == QLatin1String("X") || !datesInOrder(QStringLiteral("登録")))
+    if (GFlag == QLatin1String("X") || !datesInOrder(QStringLiteral("登録")) ||
+        !actAllows(QStringLiteral("登録")))
         return;
     {
         Hourglass wait;
@@ -547,7 +729,8 @@ void FrmSite::CmdEdit_Click()
     GFlag.clear();
     GMode = QStringLiteral("E");
     runChecks();
-    if (GFlag == QLatin1String("X") || !datesInOrder(QStringLiteral("訂正")))
+    if (GFlag == QLatin1String("X") || !datesInOrder(QStringLiteral("訂正")) ||
+        !actAllows(QStringLiteral("訂正")))
         return;
     {
         Hourglass wait;
@@ -566,6 +749,7 @@ void FrmSite::ClearPrs()
         if (list->ListCount() > 0)
             list->setListIndex(0);
     }
+    ui->chkInshi->setChecked(false);
     for (QWidget *control : DateTextBox1) {
         control->setProperty("YearText", QString());
         control->setProperty("MonthText", QString());
@@ -644,6 +828,8 @@ void FrmSite::ClEdPrs()
     FindCode = GKivora->Keiri();
     GMode = 4;
     SelCombo();
+    if (m_newLayout)
+        ui->chkInshi->setChecked(GKivora->InshiKbn() && !isDensai());
     GFlag = QStringLiteral("o");
     GKivora.reset();
 }
@@ -692,6 +878,28 @@ void FrmSite::CmdCKensaku_Click()
 void FrmSite::cmdPrint_Click()
 {
     GMode = QStringLiteral("8");
+    ScreenRegistry::instance().show(Preview);
+}
+
+void FrmSite::cmdInshi_Click()
+{
+    // Report 13: the stamp duty of the paper notes issued in a month, this month unless the
+    // user names another.
+    const QString typed = InputBox(
+        QStringLiteral("印紙税一覧を作る月を入力してください。（例：2027/03）"),
+        QStringLiteral("印紙税一覧"), QDate::currentDate().toString(QStringLiteral("yyyy/MM")));
+    if (typed.trimmed().isEmpty())
+        return;
+    const QDate month = typedMonth(typed);
+    if (!month.isValid()) {
+        MsgBox(
+            QStringLiteral("月「%1」が正しくありません。2027/03 のように年/月で入力してください。")
+                .arg(typed.trimmed()),
+            MsgButtons::Ok, MsgIcon::Critical, Warning);
+        return;
+    }
+    GKDate = month.toString(QStringLiteral("yyyy/MM/dd"));
+    GMode = QStringLiteral("13");
     ScreenRegistry::instance().show(Preview);
 }
 

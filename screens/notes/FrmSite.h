@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -21,6 +22,11 @@ class FrmSite;
 // correct, renumber or delete it, and prints the note list. New mode and called-up mode differ
 // only in which buttons are enabled. Every database operation uses a record object of its own,
 // held in the program-wide holder for that one operation.
+//
+// On a book of the newer layout a kind may be electronic (でんさい): its number is the 記録番号,
+// and number, amount and 支払期日 are checked against the rules of electronic claims. A paper
+// note shows its stamp duty as the amount is typed and may be marked flat-rate; notes to a
+// supplier covered by the subcontracting act are stored only after the user has been asked.
 class FrmSite : public QWidget
 {
     Q_OBJECT
@@ -59,13 +65,16 @@ private:
     void CmdClear_Click();
     void CmdCKensaku_Click();
     void cmdPrint_Click();
+    void cmdInshi_Click();
     void cmdEnd_Click();
+    void Combo1_0_Click();
 
     void SetComboKbn();
     void SetComboBank();
     void InputCheck();
     void DateCheck();
     void DupNoCheck();
+    void KirokuNoCheck();
     void SavePrs();
     void DeletePrs();
     void ClearPrs();
@@ -79,6 +88,13 @@ private:
     // True when the settlement date is not before the issue date, or the user stores anyway;
     // action is what the question names ("登録", "訂正").
     bool datesInOrder(const QString &action);
+    // True when the supplier is not covered by the subcontracting act, the note breaks none of
+    // its rules, or the user stores anyway; action as above.
+    bool actAllows(const QString &action);
+    // True when the chosen kind is an electronic claim.
+    bool isDensai() const;
+    // The stamp duty of the amount typed, beside the amount.
+    void InshiDisplay();
     // The date of one control, or false after its message.
     bool buildDate(int index, QDate &value);
     void fillDate(int index, const QVariant &date);
@@ -94,6 +110,9 @@ private:
     StatusBar *StatusBar1 = nullptr;
     QString m_loadError;
     QString m_kDateNotice;
+    // The codes of the electronic kinds; whether the book has the marks and the flat rate.
+    QSet<QString> m_densaiKinds;
+    bool m_newLayout = false;
 
     QDate FDateValue;
     QDate KDateValue;

@@ -15,7 +15,7 @@ namespace {
 constexpr int FixedColumns = 2;
 } // namespace
 
-CrossTableModel::CrossTableModel(QObject *parent) : QAbstractTableModel(parent) {}
+CrossTableModel::CrossTableModel(QObject *parent) : SortableModel(parent) {}
 
 QString CrossTableModel::statement(bool byCategory)
 {
@@ -45,6 +45,7 @@ void CrossTableModel::setTable(Table table)
 {
     beginResetModel();
     m_table = std::move(table);
+    rowsLoaded(int(m_table.rows.size()));
     endResetModel();
 }
 
@@ -141,10 +142,17 @@ QString CrossTableModel::heading(int column) const
 
 std::optional<double> CrossTableModel::cell(int row, int column) const
 {
-    const int day = column - FixedColumns;
-    if (row < 0 || row >= m_table.rows.size() || day < 0 || day >= m_table.days.size())
+    if (row < 0 || row >= m_table.rows.size())
         return std::nullopt;
-    const QVector<Cell> &cells = m_table.rows.at(row).cells;
+    return loadedCell(loadedRow(row), column);
+}
+
+std::optional<double> CrossTableModel::loadedCell(int loadedRow, int column) const
+{
+    const int day = column - FixedColumns;
+    if (day < 0 || day >= m_table.days.size())
+        return std::nullopt;
+    const QVector<Cell> &cells = m_table.rows.at(loadedRow).cells;
     const auto it = std::lower_bound(cells.cbegin(), cells.cend(), day,
                                      [](const Cell &c, int d) { return c.column < d; });
     if (it == cells.cend() || it->column != day)
@@ -154,7 +162,22 @@ std::optional<double> CrossTableModel::cell(int row, int column) const
 
 double CrossTableModel::subtotal(int row) const
 {
-    return row >= 0 && row < m_table.rows.size() ? m_table.rows.at(row).subtotal : 0;
+    return row >= 0 && row < m_table.rows.size() ? m_table.rows.at(loadedRow(row)).subtotal : 0;
+}
+
+CsvFile::Kind CrossTableModel::columnKind(int column) const
+{
+    return column == 0 ? CsvFile::Kind::Text : CsvFile::Kind::Amount;
+}
+
+QVariant CrossTableModel::sortValue(int loadedRow, int column) const
+{
+    if (column == 0)
+        return m_table.names.at(loadedRow);
+    if (column == 1)
+        return m_table.rows.at(loadedRow).subtotal;
+    const std::optional<double> sum = loadedCell(loadedRow, column);
+    return sum ? QVariant(*sum) : QVariant();
 }
 
 QString CrossTableModel::text(int row, int column) const
@@ -162,7 +185,7 @@ QString CrossTableModel::text(int row, int column) const
     if (row < 0 || row >= m_table.rows.size())
         return QString();
     if (column == 0)
-        return m_table.names.at(row);
+        return m_table.names.at(loadedRow(row));
     if (column == 1)
         return Formats::format(subtotal(row), QStringLiteral("##,##0"));
     const std::optional<double> sum = cell(row, column);
@@ -185,6 +208,8 @@ QVariant CrossTableModel::data(const QModelIndex &index, int role) const
         return QVariant();
     if (role == Qt::DisplayRole)
         return text(index.row(), index.column());
+    if (role == ValueRole)
+        return sortValue(loadedRow(index.row()), index.column());
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(index.column() == 0 ? Qt::AlignLeft | Qt::AlignVCenter
                                                        : Qt::AlignRight | Qt::AlignVCenter);

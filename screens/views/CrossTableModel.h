@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "SortableModel.h"
+
 #include <QDate>
 #include <QStringList>
 #include <QVector>
@@ -13,7 +14,8 @@ class Connection;
 // payee's subtotal, then one column per settlement day (ascending) holding that payee's sum
 // for the day, empty where it has none. Made from one grouped query (payee, day, sum); the
 // cells are kept per row, so a wide table over many days costs only the cells that exist.
-class CrossTableModel : public QAbstractTableModel
+// Rows come in the payees' order; a click on a heading sorts them by name or by an amount.
+class CrossTableModel : public SortableModel
 {
     Q_OBJECT
 
@@ -72,7 +74,14 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
+    CsvFile::Kind columnKind(int column) const override;
+
+protected:
+    QVariant sortValue(int loadedRow, int column) const override;
 
 private:
+    // The sum of a kept row's cell in a column; nullopt for an empty cell.
+    std::optional<double> loadedCell(int loadedRow, int column) const;
+
     Table m_table;
 };

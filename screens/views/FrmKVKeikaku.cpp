@@ -5,6 +5,7 @@
 #include "ColumnWidth.h"
 #include "Connection.h"
 #include "CrossTableModel.h"
+#include "CsvExport.h"
 #include "ErrorPath.h"
 #include "Formats.h"
 #include "Hourglass.h"
@@ -35,6 +36,7 @@ FrmKVKeikaku::FrmKVKeikaku(QWidget *parent)
     QHeaderView *rows = ui->DataGrid1->verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(fontMetrics().height() + 8);
+    SortableModel::sortByHeadings(ui->DataGrid1);
 
     connect(ui->Command1, &QPushButton::clicked, this,
             ErrorPath::guard(this, &FrmKVKeikaku::Command1_Click));
@@ -42,6 +44,8 @@ FrmKVKeikaku::FrmKVKeikaku(QWidget *parent)
             ErrorPath::guard(this, &FrmKVKeikaku::Command2_Click));
     connect(ui->Command3, &QPushButton::clicked, this,
             ErrorPath::guard(this, &FrmKVKeikaku::Command3_Click));
+    connect(ui->cmdCsv, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmKVKeikaku::cmdCsv_Click));
 
     Form_Load();
 }
@@ -182,4 +186,9 @@ void FrmKVKeikaku::Command2_Click()
 void FrmKVKeikaku::Command3_Click()
 {
     close();
+}
+
+void FrmKVKeikaku::cmdCsv_Click()
+{
+    CsvExport::writeView(this, *ui->DataGrid1, windowTitle());
 }

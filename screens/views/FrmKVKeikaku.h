@@ -16,7 +16,9 @@ class FrmKVKeikaku;
 // row per payee and one column per settlement day, with each payee's subtotal. It opens on
 // the first accounting category from today (every category when none is registered);
 // "表示(&V)" shows one accounting category from the chosen day; "印刷(&P)" prints that choice
-// as report 12. It opens again on the category and day it was closed with on the same company.
+// as report 12; "CSV出力(&C)" writes the table as shown. A click on a heading sorts the payees by
+// that column (names as a reader counts, amounts as numbers), a second click reverses. It opens
+// again on the category and day it was closed with on the same company.
 class FrmKVKeikaku : public QWidget
 {
     Q_OBJECT
@@ -36,6 +38,7 @@ private:
     void Command1_Click();
     void Command2_Click();
     void Command3_Click();
+    void cmdCsv_Click();
 
     void SetComboKeiri();
     void restoreChoice();

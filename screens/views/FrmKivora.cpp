@@ -5,6 +5,7 @@
 #include "CodeList.h"
 #include "ColumnWidth.h"
 #include "Connection.h"
+#include "CsvExport.h"
 #include "ErrorPath.h"
 #include "Formats.h"
 #include "Hourglass.h"
@@ -17,9 +18,14 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTime>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 const QString Title = QStringLiteral("警告");
@@ -31,6 +37,8 @@ FrmKivora::FrmKivora(QWidget *parent)
 {
     ui->setupUi(this);
     Label5 = {ui->Label5_0, ui->Label5_1, ui->Label5_2, ui->Label5_3, ui->Label5_4};
+    m_headings = {ui->Label5_0, ui->Label5_1, ui->Label5_2,
+                  ui->Label5_3, ui->Label5_4, ui->lbDueDate};
 
     ui->HFGrid1->setModel(m_list);
     ui->HFGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -56,6 +64,18 @@ FrmKivora::FrmKivora(QWidget *parent)
     });
     // Enter on a row opens the frame as a double-click does.
     ui->HFGrid1->installEventFilter(this);
+    // The titles above the list are its headings: a click sorts.
+    SortableModel::sortByHeadings(ui->HFGrid1);
+    for (QLabel *heading : m_headings) {
+        heading->installEventFilter(this);
+        heading->setCursor(Qt::PointingHandCursor);
+        heading->setToolTip(
+            QStringLiteral("クリックで並べ替えます。もう一度クリックすると逆順です。"));
+    }
+    connect(ui->HFGrid1->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            &FrmKivora::markHeadings);
+    connect(ui->cmdCsv, &QPushButton::clicked, this,
+            ErrorPath::guard(this, &FrmKivora::cmdCsv_Click));
     connect(ui->Command3, &QPushButton::clicked, this,
             ErrorPath::guard(this, &FrmKivora::Command3_Click));
     connect(ui->Command4, &QPushButton::clicked, this,
@@ -77,6 +97,14 @@ FrmKivora::~FrmKivora() = default;
 
 bool FrmKivora::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        const auto it = std::find(m_headings.cbegin(), m_headings.cend(), watched);
+        if (it != m_headings.cend()) {
+            headingClicked(int(it - m_headings.cbegin()));
+            return true;
+        }
+    }
     if (watched == ui->HFGrid1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -198,6 +226,7 @@ void FrmKivora::HFGrid1_DblClick(const QModelIndex &index)
     const int row = index.row();
     ui->Command5->hide();
     ui->Command2->hide();
+    ui->cmdCsv->hide();
     ui->Frame2->show();
     m_escape->setEnabled(true);
     m_entryNumber = m_list->number(row);
@@ -254,6 +283,7 @@ void FrmKivora::closeEntry()
     m_escape->setEnabled(false);
     ui->Command2->show();
     ui->Command5->show();
+    ui->cmdCsv->show();
     // Back to the list the note was taken from (the frame's list had the focus).
     ui->HFGrid1->setFocus();
 }
@@ -263,6 +293,32 @@ void FrmKivora::Command5_Click()
     Module1::GMode = QStringLiteral("11");
     Module1::GKDate = m_shownDay;
     ScreenRegistry::instance().show(QStringLiteral("FrmView"));
+}
+
+void FrmKivora::headingClicked(int column)
+{
+    const QHeaderView *header = ui->HFGrid1->horizontalHeader();
+    const bool again = header->sortIndicatorSection() == column &&
+                       header->sortIndicatorOrder() == Qt::AscendingOrder;
+    ui->HFGrid1->sortByColumn(column, again ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void FrmKivora::markHeadings()
+{
+    const QHeaderView *header = ui->HFGrid1->horizontalHeader();
+    for (int column = 0; column < int(m_headings.size()); ++column) {
+        QString text = SettlementModel::heading(column);
+        if (column == header->sortIndicatorSection())
+            text += header->sortIndicatorOrder() == Qt::AscendingOrder ? QStringLiteral(" ▲")
+                                                                       : QStringLiteral(" ▼");
+        m_headings[column]->setText(text);
+    }
+}
+
+void FrmKivora::cmdCsv_Click()
+{
+    QString day = m_shownDay;
+    CsvExport::writeView(this, *ui->HFGrid1, windowTitle() + u'_' + day.remove(u'/'));
 }
 
 void FrmKivora::Command2_Click()

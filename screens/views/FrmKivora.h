@@ -23,7 +23,8 @@ class FrmKivora;
 // settlement date; on a bank holiday its own, with the day the bank pays them), the settled
 // ones in light green, the open and settled totals, and a frame to set one note's state by hand
 // (one write; the list and totals are read again at once; Esc gives it up). "印刷(&P)" prints the
-// day last shown as report 11.
+// day last shown as report 11; "CSV出力(&S)" writes the list as shown. A click on a title above
+// the list sorts it by that column, a second click reverses; the title carries the mark.
 class FrmKivora : public QWidget
 {
     Q_OBJECT
@@ -48,6 +49,11 @@ private:
     void Command4_Click();
     void Command5_Click();
     void Command2_Click();
+    void cmdCsv_Click();
+    // A click on a title: that column ascending, or the other way when it is sorted so already.
+    void headingClicked(int column);
+    // The sort mark on the title of the sorted column.
+    void markHeadings();
 
     void SetComboBank();
     void SetComboJyotai();
@@ -61,6 +67,8 @@ private:
     std::unique_ptr<Ui::FrmKivora> ui;
     SettlementModel *m_list;
     std::array<QLabel *, 5> Label5{};
+    // The titles above the list, one a column of the model.
+    std::array<QLabel *, 6> m_headings{};
     QLabel *m_clock = nullptr;
     QShortcut *m_escape = nullptr;
     // The number of the note in the entry frame, exactly as listed.

@@ -1,5 +1,6 @@
 #include "FrmKvView.h"
 
+#include "BackgroundRead.h"
 #include "BankDays.h"
 #include "CalendarError.h"
 #include "CodeList.h"
@@ -27,6 +28,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -85,6 +87,12 @@ FrmKvView::FrmKvView(QWidget *parent)
     for (int column = 0; column < NoteListModel::ColumnCount; ++column)
         header->resizeSection(column, ColumnWidth::pixels(NoteListModel::widthTwips(column)));
     fitColumns();
+    // The headings sort, through the engine: no mark until the first click.
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    header->setSortIndicatorShown(true);
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sortIndicatorChanged, this,
+            [this](int column, Qt::SortOrder order) { sortList(column, order); });
 
     connect(ui->Combo2, &DropDownList::Click, this,
             ErrorPath::guard(this, &FrmKvView::Combo2_Click));
@@ -145,8 +153,13 @@ void FrmKvView::Form_Load()
         Hourglass wait;
         Connection connection;
         connection.open(Module1::GDirPath);
-        // The list of notes due after the end of clearing needs the newer layout.
-        ui->cmdKokan->setVisible(Schema::version(connection) >= 2);
+        // The list of notes due after the end of clearing, the kinds' marks and their filter
+        // need the newer layout.
+        m_kinds = Schema::version(connection) >= 2;
+        ui->cmdKokan->setVisible(m_kinds);
+        ui->Label8->setVisible(m_kinds);
+        ui->ComboK->setVisible(m_kinds);
+        ui->ListView1->setColumnHidden(NoteListModel::Kind, !m_kinds);
         ViewQuery::forEachRow(
             connection,
             // In date order on every engine (a server's grouping keeps none).
@@ -171,6 +184,7 @@ void FrmKvView::Form_Load()
         MsgBox(QStringLiteral("手形が1件も登録されていません。"), MsgButtons::Ok, MsgIcon::Critical,
                Title);
     ui->Combo2->setListIndex(0);
+    ui->ComboK->setListIndex(0);
     restoreFilters();
 }
 
@@ -188,6 +202,8 @@ void FrmKvView::rememberFilters() const
         filters.insert(QStringLiteral("Payee"), *payee);
     if (const auto bank = CodeList::chosen(*ui->ComboB))
         filters.insert(QStringLiteral("Bank"), *bank);
+    if (ui->ComboK->ListIndex() > 0)
+        filters.insert(QStringLiteral("Kind"), ui->ComboK->ListIndex());
     if (ui->Combo2->ListIndex() > 0) {
         filters.insert(QStringLiteral("Category"), ui->Combo2->ListIndex());
         if (const auto item = CodeList::chosen(*ui->Combo1))
@@ -213,6 +229,9 @@ void FrmKvView::restoreFilters()
         ui->DTStart->setDate(start); // moves the end on, as a user's change does
     if (end.isValid())
         ui->DTEnd->setDate(end);
+    const int kind = filters.value(QStringLiteral("Kind")).toInt();
+    if (m_kinds && kind > 0 && kind < ui->ComboK->ListCount())
+        ui->ComboK->setListIndex(kind);
     const int category = filters.value(QStringLiteral("Category")).toInt();
     if (category < 1 || category >= ui->Combo2->ListCount())
         return;
@@ -292,16 +311,18 @@ void FrmKvView::TreeView1_NodeClick(QTreeWidgetItem *node)
     ui->ComboB->setListIndex(0);
     ui->Combo2->setListIndex(0);
     ui->Combo1->Clear();
+    ui->ComboK->setListIndex(0);
 }
 
 void FrmKvView::AllListDisplay()
 {
-    ListDisplay(NoteListModel::selectList(), {});
+    ListDisplay(NoteListModel::selectList(m_kinds), {});
 }
 
 void FrmKvView::DateListDisplay(const QVariant &storedDay)
 {
-    ListDisplay(NoteListModel::selectList() + QStringLiteral(" WHERE TKDate = ?"), {storedDay});
+    ListDisplay(NoteListModel::selectList(m_kinds) + QStringLiteral(" WHERE TKDate = ?"),
+                {storedDay});
 }
 
 void FrmKvView::cmdGo_Click()
@@ -338,9 +359,10 @@ void FrmKvView::cmdGo_Click()
         values << iso(start);
     }
     QString statement =
-        NoteListModel::selectList() + QStringLiteral(" WHERE ") + conditions.join(" AND ");
+        NoteListModel::selectList(m_kinds) + QStringLiteral(" WHERE ") + conditions.join(" AND ");
     if (ui->Combo2->ListIndex() > 0)
         KbnJyokenAdd(statement, values);
+    KindJyokenAdd(statement);
 
     if (ListDisplay(statement, values)) {
         m_pattern = pattern;
@@ -360,15 +382,71 @@ void FrmKvView::KbnJyokenAdd(QString &statement, QVariantList &values) const
         codeCondition(QString::fromLatin1(CategoryFields[category]), item.toString(), values);
 }
 
+void FrmKvView::sortList(int column, Qt::SortOrder order)
+{
+    bool sorted = false;
+    if (m_listStatement.isEmpty()) {
+        // Nothing listed yet: the next listing comes in this order.
+        m_sortColumn = column;
+        m_sortOrder = order;
+        sorted = true;
+    } else {
+        ErrorPath::run(this,
+                       [&] { sorted = ListDisplay(m_listStatement, m_listValues, column, order); });
+    }
+    if (sorted)
+        return;
+    QHeaderView *header = ui->ListView1->header();
+    const QSignalBlocker quiet(header);
+    header->setSortIndicator(m_sortColumn, m_sortOrder);
+    header->viewport()->update();
+}
+
+void FrmKvView::KindJyokenAdd(QString &statement) const
+{
+    // 1: paper notes, 2: でんさい; the engine filters, so a big book is never read whole.
+    const int kind = ui->ComboK->ListIndex();
+    if (!m_kinds || kind < 1 || kind > 2)
+        return;
+    statement += QStringLiteral(" AND ") + NoteListModel::kindCondition(kind == 2);
+}
+
 bool FrmKvView::ListDisplay(const QString &statement, const QVariantList &values)
 {
-    Hourglass wait;
-    Connection connection;
-    connection.open(Module1::GDirPath);
-    RowProgress progress(this, QStringLiteral("手形を読み込んでいます…"));
-    if (!m_list->load(connection, statement, values,
-                      [&progress](qint64 rows) { return progress(rows); }))
-        return false; // stopped by the user: the list stays as it was
+    return ListDisplay(statement, values, m_sortColumn, m_sortOrder);
+}
+
+bool FrmKvView::ListDisplay(const QString &statement, const QVariantList &values, int column,
+                            Qt::SortOrder order)
+{
+    if (column >= 0) {
+        // The engine sorts every listed note before it hands over the first: on a big book
+        // that takes seconds, so the reading runs on a thread of its own and can be stopped.
+        const QString dirPath = Module1::GDirPath;
+        const QString sql = statement + NoteListModel::orderBy(column, order);
+        std::optional<NoteListModel::Rows> rows;
+        const bool read = BackgroundRead::run(
+            this, QStringLiteral("手形を並べ替えています…"), [&](const std::atomic<bool> &stop) {
+                Connection connection;
+                connection.stopWhen(&stop);
+                connection.open(dirPath);
+                rows = NoteListModel::read(connection, sql, values, true,
+                                           [&stop](qint64) { return !stop; });
+            });
+        if (!read || !rows)
+            return false; // stopped by the user: the list stays as it was
+        m_list->setRows(std::move(*rows));
+    } else {
+        Hourglass wait;
+        Connection connection;
+        connection.open(Module1::GDirPath);
+        RowProgress progress(this, QStringLiteral("手形を読み込んでいます…"));
+        if (!m_list->load(connection, statement, values,
+                          [&progress](qint64 rows) { return progress(rows); }))
+            return false; // stopped by the user: the list stays as it was
+    }
+    m_sortColumn = column;
+    m_sortOrder = order;
     m_listStatement = statement;
     m_listValues = values;
     fitColumns();
@@ -452,6 +530,8 @@ void FrmKvView::cmdCsv_Click()
     const QString dirPath = Module1::GDirPath;
     const QString statement = m_listStatement;
     const QVariantList values = m_listValues;
+    const int column = m_sortColumn;
+    const Qt::SortOrder order = m_sortOrder;
     const auto result = CsvExport::write(
         this, fileName,
         [&](CsvFile &file, const std::atomic<bool> &stop) {
@@ -460,8 +540,9 @@ void FrmKvView::cmdCsv_Click()
             connection.stopWhen(&stop);
             if (!statement.isEmpty())
                 connection.open(dirPath);
-            NoteListCsv::write(connection, statement, values, file,
-                               [&stop](qint64) { return !stop; });
+            NoteListCsv::write(
+                connection, statement, values, file, [&stop](qint64) { return !stop; }, column,
+                order);
         },
         m_list->noteCount() + 1);
     if (result == CsvExport::Result::Saved)

@@ -11,7 +11,44 @@
 
 const QColor SettlementModel::SettledColour = QColor(192, 255, 192);
 
-SettlementModel::SettlementModel(QObject *parent) : QAbstractTableModel(parent) {}
+SettlementModel::SettlementModel(QObject *parent) : SortableModel(parent) {}
+
+QString SettlementModel::heading(int column)
+{
+    static const char *const Headings[ColumnCount] = {"手形番号", "振出先", "金額",
+                                                      "支払銀行", "状態",   "決済日"};
+    return column >= 0 && column < ColumnCount ? QString::fromUtf8(Headings[column]) : QString();
+}
+
+CsvFile::Kind SettlementModel::columnKind(int column) const
+{
+    switch (column) {
+    case Amount:
+        return CsvFile::Kind::Amount;
+    case DueDate:
+        return CsvFile::Kind::Date;
+    default:
+        return CsvFile::Kind::Text;
+    }
+}
+
+const SettlementModel::Note *SettlementModel::note(int row) const
+{
+    return row >= 0 && row < m_notes.size() ? &m_notes.at(loadedRow(row)) : nullptr;
+}
+
+QVariant SettlementModel::sortValue(int loadedRow, int column) const
+{
+    const Note &note = m_notes.at(loadedRow);
+    switch (column) {
+    case Amount:
+        return std::isnan(note.amount) ? QVariant() : QVariant(note.amount);
+    case DueDate:
+        return note.due == DayKey::None ? QVariant() : QVariant(DayKey::date(note.due));
+    default:
+        return cellText(note, column);
+    }
+}
 
 QString SettlementModel::statement(bool byBank)
 {
@@ -48,6 +85,7 @@ void SettlementModel::load(const Connection &connection, const QDate &firstDue,
                           });
     beginResetModel();
     m_notes = std::move(notes);
+    rowsLoaded(int(m_notes.size()));
     endResetModel();
 }
 
@@ -75,26 +113,30 @@ double SettlementModel::settledTotal() const
 
 bool SettlementModel::isSettled(int row) const
 {
-    return row >= 0 && row < m_notes.size() && m_notes.at(row).state == settledName();
+    const Note *shown = note(row);
+    return shown && shown->state == settledName();
 }
 
 QString SettlementModel::number(int row) const
 {
-    return row >= 0 && row < m_notes.size() ? m_notes.at(row).number : QString();
+    const Note *shown = note(row);
+    return shown ? shown->number : QString();
 }
 
 double SettlementModel::amount(int row) const
 {
-    if (row < 0 || row >= m_notes.size() || std::isnan(m_notes.at(row).amount))
-        return 0;
-    return m_notes.at(row).amount;
+    const Note *shown = note(row);
+    return shown && !std::isnan(shown->amount) ? shown->amount : 0;
 }
 
 QString SettlementModel::text(int row, int column) const
 {
-    if (row < 0 || row >= m_notes.size())
-        return QString();
-    const Note &note = m_notes.at(row);
+    const Note *shown = note(row);
+    return shown ? cellText(*shown, column) : QString();
+}
+
+QString SettlementModel::cellText(const Note &note, int column)
+{
     switch (column) {
     case Number:
         return note.number;
@@ -142,6 +184,8 @@ QVariant SettlementModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return text(index.row(), index.column());
+    case ValueRole:
+        return sortValue(loadedRow(index.row()), index.column());
     case Qt::BackgroundRole:
         return isSettled(index.row()) ? QVariant(SettledColour) : QVariant();
     case Qt::TextAlignmentRole:
@@ -150,4 +194,11 @@ QVariant SettlementModel::data(const QModelIndex &index, int role) const
     default:
         return QVariant();
     }
+}
+
+QVariant SettlementModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    return heading(section);
 }

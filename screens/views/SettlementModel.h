@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "SortableModel.h"
+
 #include <QColor>
 #include <QDate>
 #include <QVector>
@@ -11,8 +12,9 @@ class Connection;
 
 // The notes due on one day, as the settlement view gives them: number, payee, amount, bank,
 // state name, settlement day. A note whose state name is "決済済み" counts as settled and its
-// row is drawn light green. The list has no heading row: the screen's labels stand above it.
-class SettlementModel : public QAbstractTableModel
+// row is drawn light green. The list has no heading row: the screen's labels stand above it,
+// with the same texts as the model's headings. Sorted by a column, rows are numbered as shown.
+class SettlementModel : public SortableModel
 {
     Q_OBJECT
 
@@ -55,10 +57,17 @@ public:
     double amount(int row) const;
     // The widest text a column shows (for column widths).
     QString widestText(int column) const;
+    static QString heading(int column);
+    CsvFile::Kind columnKind(int column) const override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+protected:
+    QVariant sortValue(int loadedRow, int column) const override;
 
 private:
     struct Note
@@ -70,6 +79,10 @@ private:
         double amount = 0; // NaN when the field holds no value
         int due = 0;       // DayKey
     };
+
+    // The note shown at a row; null beyond the list.
+    const Note *note(int row) const;
+    static QString cellText(const Note &note, int column);
 
     QVector<Note> m_notes;
 };

@@ -15,6 +15,8 @@ private slots:
     void paymentDay();
     void notesPaidOn_data();
     void notesPaidOn();
+    void businessDaysAfter_data();
+    void businessDaysAfter();
     void texts_data();
     void texts();
     void refusesOtherYears_data();
@@ -96,6 +98,30 @@ void tst_BankDays::notesPaidOn()
     // Every day of the span is paid on the pay day.
     for (QDate d = firstDue; d <= lastDue; d = d.addDays(1))
         QCOMPARE(BankDays::paymentDay(d), payDay);
+}
+
+void tst_BankDays::businessDaysAfter_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QDate>("day");
+    QTest::newRow("the next business day") << QDate(2027, 3, 24) << 1 << QDate(2027, 3, 25);
+    QTest::newRow("a Friday: Monday") << QDate(2027, 3, 26) << 1 << QDate(2027, 3, 29);
+    // 春分の日 on Sunday 21 March, its 振替休日 on Monday 22: Tuesday is the 1st.
+    QTest::newRow("7 over a holiday weekend") << QDate(2027, 3, 19) << 7 << QDate(2027, 3, 31);
+    QTest::newRow("counted from a holiday") << QDate(2027, 3, 21) << 1 << QDate(2027, 3, 23);
+    QTest::newRow("over the year end") << QDate(2027, 12, 28) << 3 << QDate(2028, 1, 4);
+    QTest::newRow("none: the day itself") << QDate(2027, 3, 27) << 0 << QDate(2027, 3, 27);
+}
+
+void tst_BankDays::businessDaysAfter()
+{
+    QFETCH(QDate, from);
+    QFETCH(int, days);
+    QFETCH(QDate, day);
+    QCOMPARE(BankDays::businessDaysAfter(from, days), day);
+    // A count that runs past the calendar is refused, not guessed.
+    QVERIFY_THROWS_EXCEPTION(CalendarError, BankDays::businessDaysAfter(QDate(2099, 12, 30), 1));
 }
 
 void tst_BankDays::texts_data()

@@ -46,7 +46,8 @@ private slots:
     void openScreenOnce_data();
     void openScreenOnce();
     void suppliersHideMenu();
-    void noteBookOpensReportTen();
+    void reportButtonsOpenPreview_data();
+    void reportButtonsOpenPreview();
     void quitLeavesOpenScreens();
     void frameCloseEndsLikeQuit();
     void help_data();
@@ -174,8 +175,13 @@ void tst_FrmMain::tabOrder()
         while (!(w->focusPolicy() & Qt::TabFocus));
         return w;
     };
+    // The list of notes due after the end of clearing follows the note book it stands beside.
+    auto *kokan = menu->findChild<QPushButton *>(QStringLiteral("cmdKokan"));
+    QVERIFY(kokan);
     for (int number = 1; number < 10; ++number)
-        QCOMPARE(nextTabStop(menu->command(number)), menu->command(number + 1));
+        QCOMPARE(nextTabStop(menu->command(number)),
+                 number == 9 ? kokan : menu->command(number + 1));
+    QCOMPARE(nextTabStop(kokan), menu->command(10));
     QCOMPARE(nextTabStop(menu->command(10)), menu->command(1));
 }
 
@@ -302,20 +308,36 @@ void tst_FrmMain::suppliersHideMenu()
     QVERIFY(screens.isLoaded(Menu));
 }
 
-void tst_FrmMain::noteBookOpensReportTen()
+void tst_FrmMain::reportButtonsOpenPreview_data()
 {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("report");
+    QTest::newRow("the note book") << "Command9"
+                                   << "手形帳(&J)" << 10;
+    QTest::newRow("notes due after the end of clearing") << "cmdKokan"
+                                                         << "交換終了後の期日(&D)" << 14;
+}
+
+void tst_FrmMain::reportButtonsOpenPreview()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    QFETCH(int, report);
     QVERIFY(screens.isRegistered(QStringLiteral("FrmView")));
     FrmMain *menu = showMenu();
     QVERIFY(menu);
-    QVERIFY(menu->command(9)->isEnabled());
-    menu->command(9)->click();
-    QCOMPARE(Module1::GMode.toString(), QStringLiteral("10"));
+    auto *pressed = menu->findChild<QPushButton *>(button);
+    QVERIFY(pressed && pressed->isEnabled() && pressed->isVisible());
+    QCOMPARE(pressed->text(), caption);
+    pressed->click();
+    QCOMPARE(Module1::GMode.toString(), QString::number(report));
     auto *view = screens.screenAs<FrmView>(QStringLiteral("FrmView"));
     QVERIFY(view);
     QVERIFY(view->isVisible());
-    QCOMPARE(view->reportNumber(), 10);
+    QCOMPARE(view->reportNumber(), report);
     // Pressed again while the preview is open: brought forward, not opened twice.
-    menu->command(9)->click();
+    pressed->click();
     QCOMPARE(screens.screenAs<FrmView>(QStringLiteral("FrmView")), view);
 }
 

@@ -21,6 +21,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -61,9 +62,12 @@ void click(QAbstractItemView *view, const QPoint &at, bool twice = false)
 
 // What a user does on a screen before its picture is taken, so that it is shown at work.
 const std::map<QString, std::function<void(QWidget *)>> Scenes = {
-    // A settlement date on a bank holiday typed in: the status bar says when the bank pays.
+    // A settlement date on a bank holiday typed in: the status bar says when the bank pays;
+    // an amount typed: its stamp duty beside it.
     {QStringLiteral("FrmSite"),
      [](QWidget *screen) {
+         if (auto *amount = screen->findChild<QLineEdit *>(QStringLiteral("TxtKivora_3")))
+             amount->setText(QStringLiteral("1,500,000"));
          QWidget *due = screen->findChild<QWidget *>(QStringLiteral("DateTextBox1_1"));
          QDate sunday = QDate::currentDate().addMonths(2);
          sunday = sunday.addDays(7 - sunday.dayOfWeek());

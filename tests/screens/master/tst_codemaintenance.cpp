@@ -1,9 +1,11 @@
 // The maintenance pattern the category screen and the bank screen share, run on every code
-// list they keep: register, call up, correct, delete, clear, the list, and failures of the
-// database under an open screen.
+// list they keep: register, call up, correct, delete, clear, the list (sorted by its headings,
+// written as CSV), and failures of the database under an open screen.
 
 #include "CodeListModel.h"
 #include "CodeMaintenanceForm.h"
+#include "CsvExport.h"
+#include "CsvReadBack.h"
 #include "DropDownList.h"
 #include "FrmView.h"
 #include "MasterFixture.h"
@@ -12,8 +14,11 @@
 #include "Screens.h"
 
 #include <QAbstractItemModelTester>
+#include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -88,6 +93,10 @@ private slots:
     void clear();
     void listFollowsTable_data();
     void listFollowsTable();
+    void sortedByHeadings_data();
+    void sortedByHeadings();
+    void csvOfTheList_data();
+    void csvOfTheList();
     void rowGoneMeanwhile_data();
     void rowGoneMeanwhile();
     void databasePulledAway_data();
@@ -102,6 +111,7 @@ private:
     QWidget *openTarget(const Target &t);
     void callUp(QWidget *screen, const QString &code);
     QStringList listRows(QWidget *screen);
+    static void clickHeading(QWidget *screen, int section);
 
     std::unique_ptr<MasterFixture> f;
 };
@@ -172,6 +182,16 @@ QStringList tst_CodeMaintenance::listRows(QWidget *screen)
         rows.append(model->index(r, 0).data().toString() + QLatin1Char('|') +
                     model->index(r, 1).data().toString());
     return rows;
+}
+
+void tst_CodeMaintenance::clickHeading(QWidget *screen, int section)
+{
+    QHeaderView *header =
+        MasterFixture::child<QTreeView>(screen, QStringLiteral("ListView1"))->header();
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+               header->height() / 2));
 }
 
 void tst_CodeMaintenance::registerCode_data()
@@ -794,3 +814,129 @@ void tst_CodeMaintenance::unreadableDatabaseLeavesScreenUnloaded()
 
 QTEST_MAIN(tst_CodeMaintenance)
 #include "tst_codemaintenance.moc"
+
+// Names and codes with numbers in them, as a reader counts; a name left empty last.
+const QStringList SortRows = {"10|第10支店", "2|第2支店,\"本店\"", "1|あおば\n出張所", "01|第1支店",
+                              "3|"};
+
+void tst_CodeMaintenance::sortedByHeadings_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QList<int>>("clicks"); // headings clicked in turn
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<int>("mark");
+    QTest::addColumn<int>("order");
+    for (const Target &t : Targets) {
+        const QString n = QString::fromUtf8(t.name);
+        auto row = [&](const char *what) {
+            return &(QTest::newRow(qPrintable(n + QStringLiteral(": ") + QString::fromUtf8(what)))
+                     << n);
+        };
+        *row("as the table has them") << QList<int>{} << QStringList{"10", "2", "1", "01", "3"}
+                                      << -1 << int(Qt::AscendingOrder);
+        *row("by name") << QList<int>{1} << QStringList{"1", "01", "2", "10", "3"} << 1
+                        << int(Qt::AscendingOrder);
+        *row("by name reversed") << QList<int>{1, 1} << QStringList{"10", "2", "01", "1", "3"} << 1
+                                 << int(Qt::DescendingOrder);
+        *row("by code") << QList<int>{1, 0} << QStringList{"01", "1", "2", "3", "10"} << 0
+                        << int(Qt::AscendingOrder);
+    }
+}
+
+void tst_CodeMaintenance::sortedByHeadings()
+{
+    QFETCH(QString, target);
+    QFETCH(QList<int>, clicks);
+    QFETCH(QStringList, codes);
+    QFETCH(int, mark);
+    QFETCH(int, order);
+    const Target &t = ::target(target);
+    seed(t, SortRows);
+    QWidget *screen = openTarget(t);
+    QVERIFY(screen);
+    QVERIFY(QTest::qWaitForWindowExposed(screen));
+    for (const int section : clicks)
+        clickHeading(screen, section);
+    auto codesShown = [&] {
+        QStringList shown;
+        for (const QString &row : listRows(screen))
+            shown.append(row.section(QLatin1Char('|'), 0, 0));
+        return shown;
+    };
+    QCOMPARE(codesShown(), codes);
+    const QHeaderView *header =
+        MasterFixture::child<QTreeView>(screen, QStringLiteral("ListView1"))->header();
+    QCOMPARE(header->sortIndicatorSection(), mark);
+    if (mark >= 0)
+        QCOMPARE(int(header->sortIndicatorOrder()), order);
+
+    // A code registered now takes its place in the order chosen.
+    MasterFixture::type(MasterFixture::edit(screen, QStringLiteral("txtClKubunKode")),
+                        QStringLiteral("9"));
+    MasterFixture::type(MasterFixture::edit(screen, QStringLiteral("txtClKubunName")),
+                        QStringLiteral("第9支店"));
+    MasterFixture::click(MasterFixture::button(screen, QStringLiteral("CmdRecorde")));
+    QStringList expected = codes;
+    if (mark < 0)
+        expected.append(QStringLiteral("9"));
+    else if (mark == 0)
+        expected.insert(expected.indexOf(QStringLiteral("10")), QStringLiteral("9"));
+    else
+        expected.insert(expected.indexOf(QStringLiteral("10")) +
+                            (order == Qt::AscendingOrder ? 0 : 1),
+                        QStringLiteral("9"));
+    QCOMPARE(codesShown(), expected);
+}
+
+// 「CSV出力」 writes the list as shown: its headings, its lines in the order chosen, names with
+// commas, quotes and line breaks back from a real reader as stored.
+void tst_CodeMaintenance::csvOfTheList_data()
+{
+    rowPerTarget();
+}
+
+void tst_CodeMaintenance::csvOfTheList()
+{
+    QFETCH(QString, target);
+    if (!CsvReadBack::available())
+        QSKIP("python3 is not installed");
+    const Target &t = ::target(target);
+    seed(t, SortRows);
+    QWidget *screen = openTarget(t);
+    QVERIFY(screen);
+    QVERIFY(QTest::qWaitForWindowExposed(screen));
+    clickHeading(screen, 1);
+    clickHeading(screen, 1);
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("一覧.csv"));
+    QString offered;
+    CsvExport::setFileNameAsker([&](QWidget *, const QString &suggested) {
+        offered = suggested;
+        return file;
+    });
+    MasterFixture::click(MasterFixture::button(screen, QStringLiteral("cmdCsv")));
+    CsvExport::setFileNameAsker({});
+    // Named after the list shown.
+    const QHash<QString, QString> names = {{"手形種類", "手形種類一覧.csv"},
+                                           {"目的", "手形目的一覧.csv"},
+                                           {"経理区分", "経理区分一覧.csv"},
+                                           {"仕入先区分", "仕入先区分一覧.csv"},
+                                           {"銀行", "銀行.csv"}};
+    QCOMPARE(QFileInfo(offered).fileName(), names.value(target));
+    QCOMPARE(f->messageTexts(), QStringList{QStringLiteral("CSV ファイルを保存しました。\n") +
+                                            QDir::toNativeSeparators(file)});
+    QString error;
+    const QList<QStringList> rows = CsvReadBack::read(file, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QList<QStringList> expected = {{"コード", "区分名"},      {"10", "第10支店"},
+                                   {"2", "第2支店,\"本店\""}, {"01", "第1支店"},
+                                   {"1", "あおば\n出張所"},   {"3", ""}};
+    // The note kinds carry their electronic mark as a third column, none marked here.
+    if (QLatin1String(t.table) == QLatin1String("kbn1")) {
+        expected[0].append(QStringLiteral("でんさい"));
+        for (int r = 1; r < expected.size(); ++r)
+            expected[r].append(QString());
+    }
+    QCOMPARE(rows, expected);
+}

@@ -98,7 +98,7 @@ void tst_FrmBank::form()
 
     QCOMPARE(MasterFixture::tabOrder(MasterFixture::edit(screen, QStringLiteral("txtClKubunKode"))),
              (QStringList{"txtClKubunKode", "txtClKubunName", "ListView1", "CmdRecorde", "CmdCall",
-                          "CmdEdit", "CmdDelete", "CmdClear", "cmdPrint", "cmdEnd"}));
+                          "CmdEdit", "CmdDelete", "CmdClear", "cmdPrint", "cmdCsv", "cmdEnd"}));
 }
 
 void tst_FrmBank::hints_data()
@@ -123,6 +123,8 @@ void tst_FrmBank::hints_data()
                               << "入力、表示されたコード、銀行/支店名称を消去します。";
     QTest::newRow("cmdPrint") << "cmdPrint"
                               << "すでに登録されている銀行/支店名称の一覧を印刷します。";
+    QTest::newRow("cmdCsv") << "cmdCsv"
+                            << "一覧を表示の順に CSV ファイルへ書き出します。";
     QTest::newRow("cmdEnd") << "cmdEnd"
                             << "銀行/支店名称の処理を終了します。";
 }

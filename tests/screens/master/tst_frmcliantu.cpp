@@ -1,10 +1,12 @@
 // The supplier search list as the note entry screen uses it: filled on loading and again when
-// shown after the book changed, a line taken by a character key or the select button, written
-// into the note entry screen.
+// shown after the book changed, a line taken by a character key, a double-click or the select
+// button, written into the note entry screen; sorted by its headings and written as CSV.
 // Clicks reach the window as real ones do, where the date control looks at them.
 #define QTEST_QPA_MOUSE_HANDLING
 
 #include "App.h"
+#include "CsvExport.h"
+#include "CsvReadBack.h"
 #include "FrmCliantU.h"
 #include "FrmMain.h"
 #include "FrmSite.h"
@@ -20,6 +22,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -96,10 +99,15 @@ private slots:
     void failedReadingShownOnce();
     void withoutNoteEntry();
     void livesWithMainMenu();
+    void sortedByHeadings_data();
+    void sortedByHeadings();
+    void csvOfTheList();
 
 private:
     FrmCliantU *showList();
     QPushButton *button(const char *name) const;
+    void clickHeading(int section);
+    QStringList shownCodes() const;
 
     ScreenRegistry &screens = ScreenRegistry::instance();
     std::unique_ptr<TestCompany> company;
@@ -197,7 +205,7 @@ void tst_FrmCliantU::takingALine_data()
     QTest::newRow("select accelerator")
         << Take::Key << int(Qt::Key_S) << int(Qt::AltModifier) << true;
     QTest::newRow("arrow only moves") << Take::Key << int(Qt::Key_Up) << 0 << false;
-    QTest::newRow("double-click only selects") << Take::DoubleClick << 0 << 0 << false;
+    QTest::newRow("double-click") << Take::DoubleClick << 0 << 0 << true;
 }
 
 void tst_FrmCliantU::takingALine()
@@ -228,7 +236,7 @@ void tst_FrmCliantU::takingALine()
         QTest::mouseClick(button("Command1"), Qt::LeftButton);
         break;
     case Take::DoubleClick: {
-        const QRect line = view->visualRect(view->model()->index(1, 0));
+        const QRect line = view->visualRect(view->model()->index(2, 1));
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, line.center());
         break;
     }
@@ -389,3 +397,91 @@ void tst_FrmCliantU::livesWithMainMenu()
 
 QTEST_MAIN(tst_FrmCliantU)
 #include "tst_frmcliantu.moc"
+
+void tst_FrmCliantU::clickHeading(int section)
+{
+    QHeaderView *header = list->listView()->header();
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+               header->height() / 2));
+}
+
+QStringList tst_FrmCliantU::shownCodes() const
+{
+    const QAbstractItemModel *model = list->listView()->model();
+    QStringList codes;
+    for (int r = 0; r < model->rowCount(); ++r)
+        codes.append(model->index(r, 0).data().toString());
+    return codes;
+}
+
+void tst_FrmCliantU::sortedByHeadings_data()
+{
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<QStringList>("codes");
+    QTest::newRow("as the table has them")
+        << QList<int>{} << QStringList{"2001", "0100", "100", "1001", "20"};
+    QTest::newRow("by code") << QList<int>{0} << QStringList{"20", "0100", "100", "1001", "2001"};
+    QTest::newRow("by code reversed")
+        << QList<int>{0, 0} << QStringList{"2001", "1001", "100", "0100", "20"};
+    // A name left empty goes last either way.
+    QTest::newRow("by name") << QList<int>{1} << QStringList{"0100", "1001", "2001", "20", "100"};
+    QTest::newRow("by name reversed")
+        << QList<int>{1, 1} << QStringList{"20", "2001", "1001", "0100", "100"};
+}
+
+// The headings sort the list; the line chosen stays chosen, and Enter takes it.
+void tst_FrmCliantU::sortedByHeadings()
+{
+    QFETCH(QList<int>, clicks);
+    QFETCH(QStringList, codes);
+    company->exec(QStringLiteral("INSERT INTO SireCliant (ClCode, ClName) VALUES "
+                                 "('20', '鈴木商店')"));
+    auto *site = qobject_cast<FrmSite *>(screens.show(Site));
+    QVERIFY(site);
+    QVERIFY(showList());
+    QTreeView *view = list->listView();
+    view->setCurrentIndex(view->model()->index(3, 0)); // 山田商店
+    for (const int section : clicks)
+        clickHeading(section);
+    QCOMPARE(shownCodes(), codes);
+    QCOMPARE(view->currentIndex().data().toString(), QStringLiteral("1001"));
+    QTest::keyClick(view, Qt::Key_Return);
+    QTRY_VERIFY(!list->isVisible());
+    QCOMPARE(site->textBox(1)->text(), QStringLiteral("1001"));
+    QCOMPARE(site->textBox(2)->text(), QStringLiteral("山田商店"));
+}
+
+// 「CSV出力」 writes the list as shown, read back by a real reader.
+void tst_FrmCliantU::csvOfTheList()
+{
+    if (!CsvReadBack::available())
+        QSKIP("python3 is not installed");
+    const QString tricky = QStringLiteral("鈴木,\"商店\"\r\n支店");
+    company->exec(QStringLiteral("INSERT INTO SireCliant (ClCode, ClName) VALUES ('20', ?)"),
+                  {tricky});
+    QVERIFY(showList());
+    clickHeading(0);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("得意先.csv"));
+    QString offered;
+    CsvExport::setFileNameAsker([&](QWidget *, const QString &suggested) {
+        offered = suggested;
+        return file;
+    });
+    QTest::mouseClick(button("cmdCsv"), Qt::LeftButton);
+    CsvExport::setFileNameAsker({});
+    QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("得意先検索.csv"));
+    QCOMPARE(dialogs->messages.size(), 1);
+    QCOMPARE(dialogs->messages[0].text,
+             QStringLiteral("CSV ファイルを保存しました。\n") + QDir::toNativeSeparators(file));
+    QString error;
+    const QList<QStringList> rows = CsvReadBack::read(file, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QList<QStringList> expected = {{"コード", "名前"},      {"20", tricky},
+                                         {"0100", "O'Hara 商事"}, {"100", ""},
+                                         {"1001", "山田商店"},    {"2001", "田中工業"}};
+    QCOMPARE(rows, expected);
+    QVERIFY(list->isVisible()); // writing takes no line
+}

@@ -139,7 +139,7 @@ void tst_FrmSKbn::form()
     QCOMPARE(MasterFixture::tabOrder(combo()),
              (QStringList{"Combo1", "txtClKubunKode", "txtClKubunName", "chkDensai", "ListView1",
                           "CmdRecorde", "CmdCall", "CmdEdit", "CmdDelete", "CmdClear", "cmdPrint",
-                          "cmdEnd"}));
+                          "cmdCsv", "cmdEnd"}));
 
     // Closing unloads the screen and nothing else.
     MasterFixture::click(MasterFixture::button(screen, QStringLiteral("cmdEnd")));

@@ -17,6 +17,7 @@
 #include "TestCompany.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -46,6 +47,22 @@ const QString MsgDuplicate = QStringLiteral("手形番号が重複していま�
 const QString MsgConfirmCall = QStringLiteral("表示されているデータが消去されます。");
 const QString MsgAmountPositive = QStringLiteral("金額は1円以上で入力してください。");
 const QString MsgCallToCorrect = QStringLiteral("訂正する手形を呼び出してください。");
+
+const QString MsgRecordLength = QStringLiteral("記録番号は20文字で入力してください。");
+const QString MsgRecordLetter =
+    QStringLiteral("記録番号に英字のI、O、Zは使われません。番号を確かめてください。");
+const QString MsgRecordCharacter =
+    QStringLiteral("記録番号は英大文字と数字（半角）で入力してください。");
+const QString MsgClaimSmall = QStringLiteral("でんさいの金額は10,000円以上で入力してください。");
+const QString MsgClaimLarge = QStringLiteral("でんさいの金額は100億円未満で入力してください。");
+const QString ActName = QStringLiteral("取適法（製造委託等に係る中小受託事業者に対する代金の"
+                                       "支払の遅延等の防止に関する法律）");
+
+// The kinds of the test company: 1 約束手形 and 2 為替手形 on paper, 3 でんさい.
+constexpr int PaperKind = 0;
+constexpr int ElectronicKind = 2;
+// A record number of the right form.
+const QString RecordNumber = QStringLiteral("ABCDEFGH1234567890JK");
 
 const QString NoteColumns = QStringLiteral(
     "TNo, TFDate, TKDate, TBank, TTo, TKingaku, Tkubun, TYoto, TCond, TRemarks, TKeiri");
@@ -160,8 +177,23 @@ private slots:
     void bankHolidayNotice_data();
     void bankHolidayNotice();
     void bankHolidayNoticeFollowsTheDate();
+    void kindChangesTheNumberBox_data();
+    void kindChangesTheNumberBox();
+    void electronicChecks_data();
+    void electronicChecks();
+    void stampDutyAsTyped_data();
+    void stampDutyAsTyped();
+    void flatRateMark_data();
+    void flatRateMark();
+    void actQuestions_data();
+    void actQuestions();
+    void actQuestionOnCorrection();
+    void stampDutyListMonth_data();
+    void stampDutyListMonth();
+    void olderLayout();
 
 private:
+    void fillCompany();
     FrmSite *openSite();
     void fill(const Input &in);
     void setDate(int index, const QStringList &ymd);
@@ -190,6 +222,16 @@ void tst_FrmSite::initTestCase()
 void tst_FrmSite::init()
 {
     company = std::make_unique<TestCompany>();
+    fillCompany();
+    Module1::GMode = QVariant();
+    Module1::GFlag.clear();
+    screens.resetEnded();
+    dialogs = std::make_unique<ScriptedDialogs>();
+    controlBoxes = std::make_unique<ModalCatcher>();
+}
+
+void tst_FrmSite::fillCompany()
+{
     // Codes are texts: "1" and "01" differ; a code may hold a blank.
     company->exec(QStringLiteral("INSERT INTO kbn2 VALUES ('1', '仕入'), ('01', '経費'), "
                                  "('5', '設備')"));
@@ -202,11 +244,6 @@ void tst_FrmSite::init()
                                  "('1001', '山田商店'), ('1002', 'O''Hara 商事'), "
                                  "('2001', '田中工業')"));
     Module1::GDirPath = company->dirPath();
-    Module1::GMode = QVariant();
-    Module1::GFlag.clear();
-    screens.resetEnded();
-    dialogs = std::make_unique<ScriptedDialogs>();
-    controlBoxes = std::make_unique<ModalCatcher>();
 }
 
 void tst_FrmSite::cleanup()
@@ -413,6 +450,10 @@ void tst_FrmSite::controls_data()
                             << "終り(&Q)";
     QTest::newRow("cmdPrint") << "cmdPrint"
                               << "一覧印刷(&P)";
+    QTest::newRow("cmdInshi") << "cmdInshi"
+                              << "印紙税一覧(&I)";
+    QTest::newRow("chkInshi") << "chkInshi"
+                              << "一覧払等の手形（印紙税一律200円）";
 }
 
 void tst_FrmSite::controls()
@@ -427,7 +468,8 @@ void tst_FrmSite::controls()
     // Only the buttons that store a note check a half-typed date first; the others never use
     // it, or close, clear or replace the inputs.
     const bool skipsDateCheck =
-        QStringList{"cmdEnd", "CmdClear", "CmdCall", "CmdCKensaku", "cmdPrint"}.contains(name);
+        QStringList{"cmdEnd", "CmdClear", "CmdCall", "CmdCKensaku", "cmdPrint", "cmdInshi"}
+            .contains(name);
     if (qobject_cast<QPushButton *>(control)) {
         const QVariant causes = control->property("CausesValidation");
         QCOMPARE(causes.isValid() ? causes.toBool() : true, !skipsDateCheck);
@@ -463,12 +505,14 @@ void tst_FrmSite::tabOrder()
                                   "Combo1_2",
                                   "Combo1_3",
                                   "Combo1_4",
+                                  "chkInshi",
                                   "TxtKivora_4",
                                   "CmdRecorde",
                                   "CmdCall",
                                   "CmdClear",
                                   "cmdEnd",
-                                  "cmdPrint"}; // 訂正 and 削除 are disabled in new mode
+                                  "cmdPrint",
+                                  "cmdInshi"}; // 訂正 and 削除 are disabled in new mode
     QCOMPARE(stops, expected);
 
     // The number takes no input method; the remarks do; the amount stands right.
@@ -575,6 +619,8 @@ void tst_FrmSite::keyboardAlone()
     key(Qt::Key_Down);
     key(Qt::Key_Down); // L T : リース 手形
     key(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("chkInshi"));
+    key(Qt::Key_Tab); // not a flat-rate note
     QCOMPARE(QApplication::focusWidget(), site->textBox(4));
     commit(QStringLiteral("O'Hara様 分割払い"));
     key(Qt::Key_Tab);
@@ -1426,6 +1472,424 @@ void tst_FrmSite::bankHolidayNoticeFollowsTheDate()
     // Emptied: no notice stays behind.
     QTest::mouseClick(button("CmdClear"), Qt::LeftButton);
     QVERIFY(bar->hint() != notice);
+}
+
+// --- でんさい, stamp duty, the subcontracting act ---------------------------------------------
+
+void tst_FrmSite::kindChangesTheNumberBox_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("hint");
+    QTest::addColumn<bool>("flatRateOffered");
+    QTest::newRow("約束手形") << PaperKind << "手形番号"
+                              << "手形番号（手形帳記載）を入力してください。" << true;
+    QTest::newRow("為替手形") << 1 << "手形番号"
+                              << "手形番号（手形帳記載）を入力してください。" << true;
+    QTest::newRow("でんさい") << ElectronicKind << "記録番号"
+                              << "でんさいの記録番号（英大文字と数字の20文字）を入力してください。"
+                              << false;
+}
+
+void tst_FrmSite::kindChangesTheNumberBox()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, caption);
+    QFETCH(QString, hint);
+    QFETCH(bool, flatRateOffered);
+    QVERIFY(openSite());
+    auto *flat = site->findChild<QCheckBox *>(QStringLiteral("chkInshi"));
+    flat->setChecked(true);
+    // Chosen with the keyboard, as a user does.
+    site->list(0)->setFocus();
+    for (int i = 0; i < kind; ++i)
+        key(Qt::Key_Down);
+    QCOMPARE(site->list(0)->ListIndex(), kind);
+    QCOMPARE(site->findChild<QLabel *>(QStringLiteral("Label1_1"))->text(), caption);
+    key(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), site->textBox(0));
+    QCOMPARE(site->findChild<StatusBar *>(QStringLiteral("StatusBar1"))->hint(), hint);
+    QCOMPARE(flat->isEnabled(), flatRateOffered);
+    QCOMPARE(flat->isChecked(), flatRateOffered);
+    // Back to paper: the number is a note's again.
+    site->list(0)->setListIndex(PaperKind);
+    QCOMPARE(site->findChild<QLabel *>(QStringLiteral("Label1_1"))->text(),
+             QStringLiteral("手形番号"));
+    QVERIFY(flat->isEnabled());
+}
+
+void tst_FrmSite::electronicChecks_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<Input>("input");
+    QTest::addColumn<QStringList>("messages"); // none: stored
+
+    // Issued on Friday 2027-03-19; 春分の日 falls on Sunday 03-21 and its 振替休日 on Monday, so
+    // the 7th bank business day after it is Wednesday 03-31.
+    Input claim;
+    claim.number = RecordNumber;
+    claim.issue = {"2027", "3", "19"};
+    claim.due = {"2027", "3", "31"};
+    claim.amount = QStringLiteral("250000");
+    const QString tooEarly = QStringLiteral(
+        "でんさいの支払期日（決済日）は、振出日から7銀行営業日目以降の日付にして"
+        "ください。\n振出日が 2027/03/19（金） のときは 2027/03/31（水） 以降です。");
+
+    QTest::newRow("a claim of the right form") << ElectronicKind << claim << QStringList{};
+    auto row = [&](const char *name, Input in, const QStringList &messages) {
+        QTest::newRow(name) << ElectronicKind << in << messages;
+    };
+    Input in = claim;
+    in.number = RecordNumber.left(19);
+    row("19 characters", in, {MsgRecordLength});
+    in.number = RecordNumber + QStringLiteral("A");
+    row("21 characters", in, {MsgRecordLength});
+    for (const char *letter : {"I", "O", "Z"}) {
+        in.number = RecordNumber.left(19) + QLatin1String(letter);
+        QTest::addRow("the letter %s", letter)
+            << ElectronicKind << in << QStringList{MsgRecordLetter};
+    }
+    in.number = RecordNumber.left(19) + QStringLiteral("k");
+    row("lower case", in, {MsgRecordCharacter});
+    in.number = RecordNumber.left(10) + QStringLiteral("-") + RecordNumber.mid(11);
+    row("a hyphen copied along", in, {MsgRecordCharacter});
+    in = claim;
+    in.amount = QStringLiteral("9,999");
+    row("9,999 yen", in, {MsgClaimSmall});
+    in.amount = QStringLiteral("10,000");
+    row("10,000 yen", in, {});
+    in.amount = QStringLiteral("9,999,999,999");
+    row("9,999,999,999 yen", in, {});
+    in.amount = QStringLiteral("10,000,000,000");
+    row("10,000,000,000 yen", in, {MsgClaimLarge});
+    in = claim;
+    in.due = {"2027", "3", "30"};
+    row("6 business days over the holiday weekend", in, {tooEarly});
+    in.due = {"2027", "3", "19"};
+    row("due on the day of issue", in, {tooEarly});
+    in = claim;
+    in.issue = {"2150", "1", "5"};
+    in.due = {"2150", "3", "5"};
+    row("a year the calendar does not know", in,
+        {QStringLiteral("2150年の祝日と銀行休業日は分かりません。暦が扱うのは1980年から2099年までで"
+                        "す。\nでんさいの支払期日を確かめられません。")});
+    // Every check runs, in its order, and each says its own.
+    in = claim;
+    in.number = QStringLiteral("abc");
+    in.amount = QStringLiteral("5000");
+    in.due = {"2027", "3", "22"};
+    row("three faults at once", in, {MsgClaimSmall, MsgRecordCharacter, tooEarly});
+    // A paper note keeps the checks it always had.
+    Input paper = claim;
+    paper.number = QStringLiteral("abc-19");
+    paper.amount = QStringLiteral("5000");
+    paper.due = {"2027", "3", "22"};
+    QTest::newRow("paper: none of these checks") << PaperKind << paper << QStringList{};
+}
+
+void tst_FrmSite::electronicChecks()
+{
+    QFETCH(int, kind);
+    QFETCH(Input, input);
+    QFETCH(QStringList, messages);
+    QVERIFY(openSite());
+    site->list(0)->setListIndex(kind);
+    fill(input);
+    QTest::mouseClick(button("CmdRecorde"), Qt::LeftButton);
+    QList<MessageBoxRequest> expected;
+    for (const QString &text : messages)
+        expected << check(text);
+    QCOMPARE(dialogs->messages, expected);
+    const QList<QVariantList> rows =
+        company->rows(QStringLiteral("SELECT TNo, Tkubun, TKingaku FROM SiteTbl"));
+    if (!messages.isEmpty()) {
+        QVERIFY(rows.isEmpty());
+        QCOMPARE(site->textBox(0)->text(), input.number);
+        return;
+    }
+    bool ok = false;
+    const double amount = QString(input.amount).remove(u',').toDouble(&ok);
+    QVERIFY(ok);
+    QCOMPARE(rows, (QList<QVariantList>{{input.number, QString::number(kind + 1), amount}}));
+}
+
+void tst_FrmSite::stampDutyAsTyped_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("flatRate");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    const QString none = QStringLiteral("印紙税：不要（10万円未満）");
+    QTest::newRow("99,999") << PaperKind << false << "99999" << none;
+    QTest::newRow("100,000") << PaperKind << false << "100000"
+                             << "印紙税：200円";
+    QTest::newRow("1,000,000") << PaperKind << false << "1,000,000"
+                               << "印紙税：200円";
+    QTest::newRow("1,000,001") << PaperKind << false << "1000001"
+                               << "印紙税：400円";
+    QTest::newRow("full width 5,000,000") << PaperKind << false << "５，０００，０００"
+                                          << "印紙税：1,000円";
+    QTest::newRow("1,000,000,000") << PaperKind << false << "1000000000"
+                                   << "印紙税：150,000円";
+    QTest::newRow("1,000,000,001") << PaperKind << false << "1000000001"
+                                   << "印紙税：200,000円";
+    QTest::newRow("flat rate, 50,000,000") << PaperKind << true << "50000000"
+                                           << "印紙税：200円";
+    QTest::newRow("flat rate, 99,999") << PaperKind << true << "99999" << none;
+    QTest::newRow("でんさい") << ElectronicKind << false << "50000000"
+                              << "印紙税：不要（でんさい）";
+    QTest::newRow("no amount yet") << PaperKind << false << ""
+                                   << "";
+    QTest::newRow("not a number") << PaperKind << false << "12a"
+                                  << "";
+}
+
+void tst_FrmSite::stampDutyAsTyped()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, flatRate);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QVERIFY(openSite());
+    auto *duty = site->findChild<QLabel *>(QStringLiteral("lblInshi"));
+    QVERIFY(duty && duty->isVisible());
+    site->list(0)->setListIndex(kind);
+    if (flatRate)
+        QTest::mouseClick(site->findChild<QCheckBox *>(QStringLiteral("chkInshi")), Qt::LeftButton);
+    QLineEdit *amount = site->textBox(3);
+    amount->setFocus();
+    if (typed.isEmpty())
+        QTest::keyClicks(amount, QStringLiteral("5"));
+    for (const QChar c : typed) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(amount, char(c.unicode()));
+        else
+            commit(QString(c));
+    }
+    if (typed.isEmpty())
+        key(Qt::Key_Backspace);
+    QCOMPARE(duty->text(), shown);
+    // Wide enough for what it shows.
+    QVERIFY(duty->fontMetrics().horizontalAdvance(duty->text()) <= duty->width());
+}
+
+void tst_FrmSite::flatRateMark_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("paper, marked") << PaperKind << true << 1;
+    QTest::newRow("paper, not marked") << PaperKind << false << 0;
+    // Marked, then the kind changed to one that carries no duty at all.
+    QTest::newRow("でんさい") << ElectronicKind << true << 0;
+}
+
+void tst_FrmSite::flatRateMark()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, marked);
+    QFETCH(int, stored);
+    QVERIFY(openSite());
+    auto *flat = site->findChild<QCheckBox *>(QStringLiteral("chkInshi"));
+    Input in;
+    in.number = RecordNumber;
+    in.issue = {"2027", "3", "1"};
+    in.due = {"2027", "4", "30"};
+    fill(in);
+    flat->setChecked(marked);
+    site->list(0)->setListIndex(kind);
+    QTest::mouseClick(button("CmdRecorde"), Qt::LeftButton);
+    QCOMPARE(dialogs->messages, QList<MessageBoxRequest>{});
+    QCOMPARE(company->scalar(QStringLiteral("SELECT TStampKbn FROM SiteTbl")).toInt(), stored);
+    QVERIFY(!flat->isChecked()); // emptied for the next note
+
+    // Called up again: shown as stored, and kept by a correction that does not touch it.
+    callUp(RecordNumber);
+    QCOMPARE(flat->isChecked(), stored == 1);
+    QCOMPARE(site->findChild<QLabel *>(QStringLiteral("lblInshi"))->text(),
+             kind == ElectronicKind ? QStringLiteral("印紙税：不要（でんさい）")
+                                    : QStringLiteral("印紙税：200円"));
+    dialogs->clear();
+    QTest::mouseClick(button("CmdEdit"), Qt::LeftButton);
+    QCOMPARE(dialogs->messages, QList<MessageBoxRequest>{});
+    QCOMPARE(company->scalar(QStringLiteral("SELECT TStampKbn FROM SiteTbl")).toInt(), stored);
+    // A note called up over a marked one, and the inputs emptied, do not keep the mark.
+    if (stored == 1) {
+        callUp(RecordNumber);
+        QVERIFY(flat->isChecked());
+        QTest::mouseClick(button("CmdClear"), Qt::LeftButton);
+        QVERIFY(!flat->isChecked());
+    }
+}
+
+void tst_FrmSite::actQuestions_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("covered"); // the payee is a 中小受託事業者
+    QTest::addColumn<QStringList>("due");
+    QTest::addColumn<QString>("question"); // empty: none asked
+    QTest::addColumn<MsgAnswer>("answer");
+
+    const QString paper = QStringLiteral("振出先「田中工業」は中小受託事業者です。\n") + ActName +
+                          QStringLiteral("は、中小受託事業者への代金の支払に手形を使うことを禁止"
+                                         "しています。\nこのまま登録しますか？");
+    const QString late =
+        QStringLiteral("振出先「田中工業」は中小受託事業者です。\n支払期日（2027/05/01）が振出日"
+                       "（2027/03/01）から60日を超えています。") +
+        ActName +
+        QStringLiteral("では、電子記録債権で支払う場合も、代金の全額を60日以内に現金で受け取れ"
+                       "なければなりません。\nこのまま登録しますか？");
+    const QStringList day60 = {"2027", "4", "30"};
+    const QStringList day61 = {"2027", "5", "1"};
+    QTest::newRow("paper to a covered supplier, yes")
+        << PaperKind << true << day60 << paper << MsgAnswer::Yes;
+    QTest::newRow("paper to a covered supplier, no")
+        << PaperKind << true << day60 << paper << MsgAnswer::No;
+    QTest::newRow("paper to another supplier")
+        << PaperKind << false << day60 << "" << MsgAnswer::Yes;
+    QTest::newRow("でんさい due on the 60th day")
+        << ElectronicKind << true << day60 << "" << MsgAnswer::Yes;
+    QTest::newRow("でんさい due on the 61st day, yes")
+        << ElectronicKind << true << day61 << late << MsgAnswer::Yes;
+    QTest::newRow("でんさい due on the 61st day, no")
+        << ElectronicKind << true << day61 << late << MsgAnswer::No;
+    QTest::newRow("でんさい to another supplier, late")
+        << ElectronicKind << false << day61 << "" << MsgAnswer::Yes;
+}
+
+void tst_FrmSite::actQuestions()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, covered);
+    QFETCH(QStringList, due);
+    QFETCH(QString, question);
+    QFETCH(MsgAnswer, answer);
+    company->exec(QStringLiteral("UPDATE SireCliant SET ClTorite = 1 WHERE ClCode = '2001'"));
+    QVERIFY(openSite());
+    site->list(0)->setListIndex(kind);
+    Input in;
+    in.number = RecordNumber;
+    in.payee = covered ? QStringLiteral("2001") : QStringLiteral("1001");
+    in.payeeName = covered ? QStringLiteral("田中工業") : QStringLiteral("山田商店");
+    in.issue = {"2027", "3", "1"};
+    in.due = due;
+    fill(in);
+    dialogs->answerMessages({answer});
+    QTest::mouseClick(button("CmdRecorde"), Qt::LeftButton);
+    QList<MessageBoxRequest> asked;
+    if (!question.isEmpty())
+        asked << MessageBoxRequest{question, Warning, MsgIcon::Exclamation, MsgButtons::YesNo,
+                                   MsgAnswer::No};
+    QCOMPARE(dialogs->messages, asked);
+    // The question belongs to the screen that asks it.
+    if (!asked.isEmpty())
+        QCOMPARE(dialogs->messageOwners.first().data(), static_cast<QWidget *>(site));
+    const bool stored = question.isEmpty() || answer == MsgAnswer::Yes;
+    QCOMPARE(company->scalar(QStringLiteral("SELECT count(*) FROM SiteTbl")).toInt(),
+             stored ? 1 : 0);
+    // "No" keeps every input for the user to change.
+    QCOMPARE(site->textBox(0)->text(), stored ? QString() : in.number);
+    QCOMPARE(dateTexts(1), stored ? QStringList({"", "", ""}) : due);
+    if (!stored)
+        QCOMPARE(QApplication::focusWidget(),
+                 kind == ElectronicKind ? dateBox(1, "TextYear") : site->list(0));
+}
+
+void tst_FrmSite::actQuestionOnCorrection()
+{
+    addNote({"100", "2027-03-01", "2027-04-30", "01", "1001", 250000.0, "1", "1", "1", "", "1"});
+    company->exec(QStringLiteral("UPDATE SireCliant SET ClTorite = 1 WHERE ClCode = '2001'"));
+    const QList<QVariantList> before = notes();
+    QVERIFY(openSite());
+    callUp(QStringLiteral("100"));
+    // The payee changed to a covered supplier, as the search list writes it.
+    site->textBox(1)->setText(QStringLiteral("2001"));
+    site->textBox(2)->setText(QStringLiteral("田中工業"));
+    dialogs->clear();
+    dialogs->answerMessages({MsgAnswer::No});
+    QTest::mouseClick(button("CmdEdit"), Qt::LeftButton);
+    QCOMPARE(dialogs->messages.size(), 1);
+    QVERIFY2(dialogs->messages[0].text.endsWith(QStringLiteral("このまま訂正しますか？")),
+             qPrintable(dialogs->messages[0].text));
+    QCOMPARE(notes(), before);
+    QVERIFY(button("CmdEdit")->isEnabled());
+    dialogs->clear();
+    dialogs->answerMessages({MsgAnswer::Yes});
+    QTest::mouseClick(button("CmdEdit"), Qt::LeftButton);
+    QCOMPARE(dialogs->messages.size(), 1);
+    QCOMPARE(company->scalar(QStringLiteral("SELECT TTo FROM SiteTbl")).toString(),
+             QStringLiteral("2001"));
+}
+
+void tst_FrmSite::stampDutyListMonth_data()
+{
+    QTest::addColumn<QString>("typed"); // empty: the prompt cancelled
+    QTest::addColumn<QString>("kDate"); // empty: no report
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the month offered")
+        << QDate::currentDate().toString(QStringLiteral("yyyy/MM"))
+        << QDate::currentDate().toString(QStringLiteral("yyyy/MM/01")) << "";
+    QTest::newRow("another month") << "2027/3"
+                                   << "2027/03/01"
+                                   << "";
+    QTest::newRow("full width, 年月") << "２０２７年１２月"
+                                      << "2027/12/01"
+                                      << "";
+    QTest::newRow("six digits") << "202701"
+                                << "2027/01/01"
+                                << "";
+    QTest::newRow("cancelled") << ""
+                               << ""
+                               << "";
+    QTest::newRow("month 13") << "2027/13"
+                              << ""
+                              << "月「2027/13」が正しくありません。2027/03 のように年/月で入力して"
+                                 "ください。";
+    QTest::newRow("a date") << "2027/03/15"
+                            << ""
+                            << "月「2027/03/15」が正しくありません。2027/03 のように年/月で入力"
+                               "してください。";
+}
+
+void tst_FrmSite::stampDutyListMonth()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kDate);
+    QFETCH(QString, message);
+    Module1::GKDate.clear();
+    QVERIFY(openSite());
+    dialogs->answerPrompts({typed});
+    QTest::mouseClick(button("cmdInshi"), Qt::LeftButton);
+    QCOMPARE(dialogs->prompts,
+             (QList<InputPromptRequest>{
+                 {QStringLiteral("印紙税一覧を作る月を入力してください。（例：2027/03）"),
+                  QStringLiteral("印紙税一覧"),
+                  QDate::currentDate().toString(QStringLiteral("yyyy/MM"))}}));
+    QCOMPARE(dialogs->messages, message.isEmpty() ? QList<MessageBoxRequest>{}
+                                                  : QList<MessageBoxRequest>{check(message)});
+    auto *view = screens.screenAs<FrmView>(QStringLiteral("FrmView"));
+    QCOMPARE(view != nullptr, !kDate.isEmpty());
+    if (kDate.isEmpty())
+        return;
+    QCOMPARE(Module1::GKDate, kDate);
+    QCOMPARE(view->reportNumber(), 13);
+}
+
+// A book of the older layout (opened read-only) has no kind marks, no flat rate and no
+// report 13: the screen offers none of them and stores notes as it always did.
+void tst_FrmSite::olderLayout()
+{
+    company = std::make_unique<TestCompany>(QStringLiteral("会社"), 1);
+    fillCompany();
+    QVERIFY(openSite());
+    for (const char *name : {"chkInshi", "lblInshi", "cmdInshi"})
+        QVERIFY2(!site->findChild<QWidget *>(QLatin1String(name))->isVisible(), name);
+    fill(Input());
+    QTest::mouseClick(button("CmdRecorde"), Qt::LeftButton);
+    QCOMPARE(dialogs->messages, QList<MessageBoxRequest>{});
+    QCOMPARE(notes().size(), 1);
+    callUp(Input().number);
+    QCOMPARE(site->textBox(3)->text(), QStringLiteral("250000"));
 }
 
 QTEST_MAIN(tst_FrmSite)

@@ -1,6 +1,9 @@
 // Today's settlement screen on a small company: the day's list, its colours and totals for
 // mixed, all-settled, none-settled and empty days and for one bank; a state set by hand; the
-// entry frame; printing; and failures of the database.
+// entry frame; printing; the titles that sort the list; its CSV read back by a real reader;
+// and failures of the database.
+#include "CsvExport.h"
+#include "CsvReadBack.h"
 #include "DropDownList.h"
 #include "FrmKVKeikaku.h"
 #include "FrmKivora.h"
@@ -18,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -80,6 +84,9 @@ private slots:
     void failedWriteChangesNothing();
     void bankHolidays_data();
     void bankHolidays();
+    void sortedByTitles_data();
+    void sortedByTitles();
+    void csvOfTheList();
 
 private:
     FrmKivora *open();
@@ -87,6 +94,7 @@ private:
     QStringList numbers() const;
     void show(int day, const QString &bank = {});
     void assertTotals(const QString &open, const QString &settled);
+    void addTrickyNote();
 
     std::unique_ptr<ViewsFixture> m_company;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -559,3 +567,113 @@ void tst_FrmKivora::bankHolidays()
 
 QTEST_MAIN(tst_FrmKivora)
 #include "tst_frmkivora.moc"
+
+// A note of the day whose payee's name has a comma, quotes and a line break.
+const QString TrickyName = QStringLiteral("山田,\"商店\"\n本店");
+
+void tst_FrmKivora::addTrickyNote()
+{
+    m_company->addSupplier(QStringLiteral("7"), TrickyName);
+    ViewsFixture::Note n;
+    n.number = QStringLiteral("K09");
+    n.due = T;
+    n.bank = QStringLiteral("1");
+    n.payee = QStringLiteral("7");
+    n.amount = 5;
+    m_company->addNote(n);
+}
+
+void tst_FrmKivora::sortedByTitles_data()
+{
+    QTest::addColumn<QStringList>("titles"); // clicked in turn
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QString>("marked"); // the title's text with its mark
+    QTest::newRow("as read: bank, then number")
+        << QStringList{} << QStringList{"K02", "K01", "K03", "K09"} << QString();
+    QTest::newRow("amount") << QStringList{"Label5_2"} << QStringList{"K09", "K01", "K02", "K03"}
+                            << "金額 ▲";
+    QTest::newRow("amount reversed") << QStringList{"Label5_2", "Label5_2"}
+                                     << QStringList{"K03", "K02", "K01", "K09"} << "金額 ▼";
+    QTest::newRow("number reversed") << QStringList{"Label5_0", "Label5_0"}
+                                     << QStringList{"K09", "K03", "K02", "K01"} << "手形番号 ▼";
+    // Equal names keep the order read.
+    QTest::newRow("payee") << QStringList{"Label5_1"} << QStringList{"K09", "K02", "K01", "K03"}
+                           << "振出先 ▲";
+    QTest::newRow("another title after one")
+        << QStringList{"Label5_2", "Label5_2", "Label5_3"}
+        << QStringList{"K02", "K01", "K03", "K09"} << "支払銀行 ▲";
+}
+
+void tst_FrmKivora::sortedByTitles()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, marked);
+    fillCompany(*m_company);
+    addTrickyNote();
+    QVERIFY(open());
+    show(0);
+    for (const QString &title : titles)
+        QTest::mouseClick(child<QLabel>(qPrintable(title)), Qt::LeftButton);
+    QCOMPARE(this->numbers(), numbers);
+    // One title carries the mark; the totals stay those of the day.
+    QStringList texts;
+    for (const char *name :
+         {"Label5_0", "Label5_1", "Label5_2", "Label5_3", "Label5_4", "lbDueDate"}) {
+        const QString text = child<QLabel>(name)->text();
+        if (text.contains(u'▲') || text.contains(u'▼'))
+            texts.append(text);
+    }
+    QCOMPARE(texts, marked.isEmpty() ? QStringList{} : QStringList{marked});
+    assertTotals(QStringLiteral("1,750,005"), QStringLiteral("100,000"));
+    // The list read again keeps its order; a double-click takes the note shown there.
+    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+    QCOMPARE(this->numbers(), numbers);
+    doubleClickCell(child<QTableView>("HFGrid1"), 0, SettlementModel::Payee);
+    QCOMPARE(child<QLabel>("Label2")->text(), numbers.first());
+    QVERIFY(!child<QPushButton>("cmdCsv")->isVisible());
+    QTest::mouseClick(child<QPushButton>("Command4"), Qt::LeftButton);
+    QVERIFY(child<QPushButton>("cmdCsv")->isVisible());
+}
+
+void tst_FrmKivora::csvOfTheList()
+{
+    if (!CsvReadBack::available())
+        QSKIP("python3 is not installed");
+    fillCompany(*m_company);
+    addTrickyNote();
+    QVERIFY(open());
+    show(0);
+    QTest::mouseClick(child<QLabel>("Label5_2"), Qt::LeftButton);
+    QTest::mouseClick(child<QLabel>("Label5_2"), Qt::LeftButton);
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("決済.csv"));
+    QString offered;
+    CsvExport::setFileNameAsker([&](QWidget *, const QString &suggested) {
+        offered = suggested;
+        return file;
+    });
+    QTest::mouseClick(child<QPushButton>("cmdCsv"), Qt::LeftButton);
+    CsvExport::setFileNameAsker({});
+    QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("本日の手形決済_20300611.csv"));
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QCOMPARE(m_dialogs->messages[0].text,
+             QStringLiteral("CSV ファイルを保存しました。\n") + QDir::toNativeSeparators(file));
+    QString error;
+    const QList<QStringList> rows = CsvReadBack::read(file, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(rows.size(), 5);
+    QCOMPARE(rows[0], (QStringList{"手形番号", "振出先", "金額", "支払銀行", "状態", "決済日"}));
+    // The rows as shown, amounts without separators, dates as yyyy/MM/dd.
+    for (int r = 0; r < 4; ++r) {
+        QStringList shown;
+        for (int c = 0; c < SettlementModel::ColumnCount; ++c)
+            shown.append(m_screen->list().text(r, c));
+        shown[SettlementModel::Amount].remove(u',');
+        QCOMPARE(rows[r + 1], shown);
+    }
+    QCOMPARE(rows[1].mid(0, 3), (QStringList{"K03", "株式会社 北辰鋼材", "1500000"}));
+    QCOMPARE(rows[4].mid(0, 4), (QStringList{"K09", TrickyName, "5", "東都信用金庫"}));
+    QCOMPARE(rows[4][SettlementModel::DueDate], QStringLiteral("2030/06/11"));
+}

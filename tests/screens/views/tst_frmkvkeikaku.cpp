@@ -1,6 +1,9 @@
 // The payee-by-date list on a small company: the cross table's columns, cells and subtotals
-// on opening and for one accounting category from a chosen day, printing, and failures.
+// on opening and for one accounting category from a chosen day, printing, the headings that
+// sort the payees, the table's CSV read back by a real reader, and failures.
 #include "CrossTableModel.h"
+#include "CsvExport.h"
+#include "CsvReadBack.h"
 #include "DropDownList.h"
 #include "FrmKVKeikaku.h"
 #include "ProgramValues.h"
@@ -23,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <tuple>
 
 namespace {
 
@@ -77,6 +82,9 @@ private slots:
     void table_data();
     void table();
     void opensOnWhatPrints();
+    void sortedByHeadings_data();
+    void sortedByHeadings();
+    void csvOfTheTable();
     void printsTheChoice();
     void payeesInNaturalOrder();
     void noCategories();
@@ -89,6 +97,8 @@ private:
     template <class T> T *child(const char *name) const { return ::child<T>(m_screen, name); }
     QStringList headings() const;
     QList<QStringList> rows() const;
+    QStringList payees() const;
+    void clickHeading(int section);
     void display(const QString &keiri, int start);
 
     std::unique_ptr<ViewsFixture> m_company;
@@ -398,3 +408,116 @@ void tst_FrmKVKeikaku::choiceComesBack()
 
 QTEST_MAIN(tst_FrmKVKeikaku)
 #include "tst_frmkvkeikaku.moc"
+
+QStringList tst_FrmKVKeikaku::payees() const
+{
+    QStringList names;
+    for (const QStringList &row : rows())
+        names.append(row.first());
+    return names;
+}
+
+void tst_FrmKVKeikaku::clickHeading(int section)
+{
+    QHeaderView *header = child<QTableView>("DataGrid1")->horizontalHeader();
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+               header->height() / 2));
+}
+
+// Payees with numbers in their names, and one with a comma, quotes and a line break.
+const QString TrickyPayee = QStringLiteral("鈴木,\"商店\"\n本店");
+
+void addPayees(ViewsFixture &c)
+{
+    c.addSupplier(QStringLiteral("10"), QStringLiteral("第10工業"));
+    c.addSupplier(QStringLiteral("2"), QStringLiteral("第2工業"));
+    c.addSupplier(QStringLiteral("9"), TrickyPayee);
+    const std::tuple<const char *, int, const char *, double> notes[] = {
+        {"Q1", 0, "10", 20000}, {"Q2", 7, "2", 700000}, {"Q3", 14, "9", 1234}};
+    for (const auto &[number, due, payee, amount] : notes) {
+        ViewsFixture::Note n;
+        n.number = QString::fromLatin1(number);
+        n.due = T.addDays(due);
+        n.bank = QStringLiteral("01");
+        n.payee = QString::fromLatin1(payee);
+        n.amount = amount;
+        n.keiri = QStringLiteral("5");
+        c.addNote(n);
+    }
+}
+
+void tst_FrmKVKeikaku::sortedByHeadings_data()
+{
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<QStringList>("payees");
+    QTest::newRow("as read: names as a reader counts")
+        << QList<int>{} << QStringList{"北辰鋼材", "第2工業", "第10工業", TrickyPayee, "青葉精工"};
+    QTest::newRow("names reversed")
+        << QList<int>{0, 0}
+        << QStringList{"青葉精工", TrickyPayee, "第10工業", "第2工業", "北辰鋼材"};
+    QTest::newRow("subtotal") << QList<int>{1}
+                              << QStringList{TrickyPayee, "第10工業", "青葉精工", "第2工業",
+                                             "北辰鋼材"};
+    // Payees without a sum that day last, either way.
+    QTest::newRow("a day") << QList<int>{3}
+                           << QStringList{"北辰鋼材", "青葉精工", "第2工業", "第10工業",
+                                          TrickyPayee};
+    QTest::newRow("a day reversed")
+        << QList<int>{3, 3}
+        << QStringList{"第2工業", "青葉精工", "北辰鋼材", "第10工業", TrickyPayee};
+}
+
+void tst_FrmKVKeikaku::sortedByHeadings()
+{
+    QFETCH(QList<int>, clicks);
+    QFETCH(QStringList, payees);
+    fillCompany(*m_company);
+    addPayees(*m_company);
+    QVERIFY(open());
+    QVERIFY(QTest::qWaitForWindowExposed(m_screen));
+    QCOMPARE(headings(), (QStringList{"振出先", "小計", day(0), day(7), day(14)}));
+    for (const int section : clicks)
+        clickHeading(section);
+    QCOMPARE(this->payees(), payees);
+    // Shown again, the table keeps the order chosen.
+    QTest::mouseClick(child<QPushButton>("Command1"), Qt::LeftButton);
+    QCOMPARE(this->payees(), payees);
+}
+
+void tst_FrmKVKeikaku::csvOfTheTable()
+{
+    if (!CsvReadBack::available())
+        QSKIP("python3 is not installed");
+    fillCompany(*m_company);
+    addPayees(*m_company);
+    QVERIFY(open());
+    QVERIFY(QTest::qWaitForWindowExposed(m_screen));
+    clickHeading(1);
+    clickHeading(1);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("振出先.csv"));
+    QString offered;
+    CsvExport::setFileNameAsker([&](QWidget *, const QString &suggested) {
+        offered = suggested;
+        return file;
+    });
+    QTest::mouseClick(child<QPushButton>("cmdCsv"), Qt::LeftButton);
+    CsvExport::setFileNameAsker({});
+    QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("振出先別一覧.csv"));
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QString error;
+    const QList<QStringList> rows = CsvReadBack::read(file, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // Amounts plain; a sum of 0 is a 0, a day without one empty.
+    const QList<QStringList> expected = {
+        {"振出先", "小計", day(0), day(7), day(14)},
+        {"北辰鋼材", "1550000", "1500000", "50000", ""},
+        {"第2工業", "700000", "", "700000", ""},
+        {"青葉精工", "300000", "", "300000", "0"},
+        {"第10工業", "20000", "20000", "", ""},
+        {TrickyPayee, "1234", "", "", "1234"},
+    };
+    QCOMPARE(rows, expected);
+}

@@ -1,6 +1,7 @@
 // The note explorer on a small company: the filters as one table of choices and results, the
 // tree and its node clicks, the date pickers, the print table, the list's CSV read back by a
-// real reader (refused over the book, stopped without a trace), and failures of the database.
+// real reader (refused over the book, stopped without a trace), the list sorted by its headings
+// in the engine (and its CSV in that order), and failures of the database.
 #include "BookLock.h"
 #include "Connection.h"
 #include "CsvBoxStopper.h"
@@ -19,6 +20,7 @@
 #include <QAbstractItemModelTester>
 #include <QDateEdit>
 #include <QDir>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -100,6 +102,8 @@ private slots:
     void cleanup();
     void filters_data();
     void filters();
+    void kindFilter_data();
+    void kindFilter();
     void tree();
     void emptyBook();
     void nodeClicks();
@@ -119,12 +123,16 @@ private slots:
     void clearingEndList_data();
     void clearingEndList();
     void filtersComeBack();
+    void sortedByHeadings_data();
+    void sortedByHeadings();
+    void sortFailureKeepsListAndMark();
 
 private:
     FrmKvView *open();
     QStringList listedNumbers() const;
     QStringList row(int r) const;
     void clickNode(const QString &text);
+    void clickHeading(int section);
 
     std::unique_ptr<ViewsFixture> m_company;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
@@ -291,8 +299,66 @@ void tst_FrmKvView::filters()
     const NoteListModel &list = m_screen->list();
     QCOMPARE(list.rowCount(), numbers.isEmpty() ? 0 : numbers.size() + 1);
     if (!numbers.isEmpty()) {
-        QCOMPARE(row(numbers.size()), (QStringList{"", "", "金額計", total, "", "", "", ""}));
+        QCOMPARE(row(numbers.size()), (QStringList{"", "", "", "金額計", total, "", "", "", ""}));
     }
+}
+
+// Paper notes, でんさい or both, beside the other filters; 種別 shows each note's kind.
+void tst_FrmKvView::kindFilter_data()
+{
+    QTest::addColumn<int>("kind"); // ComboK entry
+    QTest::addColumn<QVariant>("payee");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QStringList>("kinds");
+    const QVariant all;
+    QTest::newRow("all") << 0 << all << QStringList{"N01", "N02", "N03", "N07", "N08",
+                                                    "N09", "N10", "N04", "N05", "N12"}
+                         << QStringList{"紙", "紙", "電子", "電子", "紙",
+                                        "紙", "紙", "紙",   "紙",   "紙"};
+    QTest::newRow("paper") << 1 << all
+                           << QStringList{"N01", "N02", "N08", "N09", "N10", "N04", "N05", "N12"}
+                           << QStringList{"紙", "紙", "紙", "紙", "紙", "紙", "紙", "紙"};
+    QTest::newRow("でんさい") << 2 << all << QStringList{"N03", "N07"}
+                              << QStringList{"電子", "電子"};
+    QTest::newRow("でんさい of one payee")
+        << 2 << QVariant("1") << QStringList{"N03"} << QStringList{"電子"};
+    QTest::newRow("でんさい of a payee who has none")
+        << 2 << QVariant("1001") << QStringList{} << QStringList{};
+}
+
+void tst_FrmKvView::kindFilter()
+{
+    QFETCH(int, kind);
+    QFETCH(QVariant, payee);
+    QFETCH(QStringList, numbers);
+    QFETCH(QStringList, kinds);
+    fillCompany(*m_company);
+    // N03 and N07 become electronic claims. N02 stays of the other paper kind, whose code a
+    // later row of the kinds list marks electronic: the first row of a code decides.
+    m_company->exec(QStringLiteral("UPDATE SiteTbl SET Tkubun = '3' WHERE TNo IN ('N03', 'N07')"));
+    m_company->exec(
+        QStringLiteral("INSERT INTO kbn1 (KbnCode, KbnName, KbnDensai) VALUES ('2', '重複', 1)"));
+    QVERIFY(open());
+    auto *comboK = child<DropDownList>(m_screen, "ComboK");
+    QVERIFY(comboK->isVisible());
+    QCOMPARE(comboK->ListCount(), 3);
+    QCOMPARE(comboK->List(0), QStringLiteral("<紙・でんさい全部>"));
+    comboK->setListIndex(kind);
+    auto *comboF = child<DropDownList>(m_screen, "ComboF");
+    comboF->setListIndex(entryOf(comboF, payee));
+    child<QDateEdit>(m_screen, "DTStart")->setDate(D);
+    child<QDateEdit>(m_screen, "DTEnd")->setDate(D);
+    QTest::mouseClick(child<QPushButton>(m_screen, "cmdGo"), Qt::LeftButton);
+    QVERIFY2(m_dialogs->messages.isEmpty(), qPrintable(m_dialogs->messages.value(0).text));
+    QCOMPARE(listedNumbers(), numbers);
+    QStringList shown;
+    for (int r = 0; r < m_screen->list().noteCount(); ++r)
+        shown.append(m_screen->list().text(r, NoteListModel::Kind));
+    QCOMPARE(shown, kinds);
+    const QAbstractItemModel *model = child<QTreeView>(m_screen, "ListView1")->model();
+    QCOMPARE(model->headerData(NoteListModel::Kind, Qt::Horizontal).toString(),
+             QStringLiteral("種別"));
+    QVERIFY(!child<QTreeView>(m_screen, "ListView1")->isColumnHidden(NoteListModel::Kind));
 }
 
 void tst_FrmKvView::tree()
@@ -343,9 +409,11 @@ void tst_FrmKvView::nodeClicks()
     auto *combo1 = child<DropDownList>(m_screen, "Combo1");
     auto *start = child<QDateEdit>(m_screen, "DTStart");
     auto *end = child<QDateEdit>(m_screen, "DTEnd");
+    auto *comboK = child<DropDownList>(m_screen, "ComboK");
     comboF->setListIndex(entryOf(comboF, QStringLiteral("1001")));
     comboB->setListIndex(entryOf(comboB, QStringLiteral("01")));
     combo2->setListIndex(4);
+    comboK->setListIndex(2);
     QVERIFY(combo1->ListCount() > 0);
 
     // A day: that day's notes; both pickers on it; every filter back to "all".
@@ -357,14 +425,15 @@ void tst_FrmKvView::nodeClicks()
     QCOMPARE(comboB->ListIndex(), 0);
     QCOMPARE(combo2->ListIndex(), 0);
     QCOMPARE(combo1->ListCount(), 0);
-    QCOMPARE(row(0), (QStringList{"2030/01/15", "N07", "小文字商店", "70,000", day(2), day(2),
+    QCOMPARE(comboK->ListIndex(), 0);
+    QCOMPARE(row(0), (QStringList{"2030/01/15", "N07", "紙", "小文字商店", "70,000", day(2), day(2),
                                   "みなと銀行", ""}));
 
     // The root: every note, the one without a day last; both pickers on today.
     clickNode(QStringLiteral("支払手形"));
     QCOMPARE(listedNumbers(), (QStringList{"N06", "N01", "N02", "N03", "N07", "N08", "N09", "N10",
                                            "N04", "N05", "N12", "N11"}));
-    QCOMPARE(row(12), (QStringList{"", "", "金額計", "2,363,000", "", "", "", ""}));
+    QCOMPARE(row(12), (QStringList{"", "", "", "金額計", "2,363,000", "", "", "", ""}));
     QCOMPARE(start->date(), QDate::currentDate());
     QCOMPARE(end->date(), QDate::currentDate());
 
@@ -374,7 +443,7 @@ void tst_FrmKvView::nodeClicks()
     tree->setCurrentItem(tree->findItems(day(20), Qt::MatchExactly | Qt::MatchRecursive).first());
     QTest::keyClick(tree, Qt::Key_Return);
     QCOMPARE(listedNumbers(), QStringList{"N12"});
-    QCOMPARE(row(1), (QStringList{"", "", "金額計", "", "", "", "", ""}));
+    QCOMPARE(row(1), (QStringList{"", "", "", "金額計", "", "", "", "", ""}));
     QVERIFY(m_dialogs->messages.isEmpty());
 }
 
@@ -658,6 +727,7 @@ void tst_FrmKvView::csvOfTheList()
     tricky.payee = QStringLiteral("2002");
     tricky.amount = 12345678.0;
     tricky.remarks = remarks;
+    tricky.kind = QStringLiteral("3"); // でんさい
     m_company->addNote(tricky);
     tricky.number = QStringLiteral("X9");
     tricky.remarks.clear();
@@ -695,8 +765,8 @@ void tst_FrmKvView::csvOfTheList()
     const QList<QStringList> rows = CsvReadBack::read(file, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(rows.size(), numbers.size() + 1);
-    QCOMPARE(rows[0], (QStringList{"振出日", "手形番号", "振出先", "金額", "決済日", "実決済日",
-                                   "銀行", "備考"}));
+    QCOMPARE(rows[0], (QStringList{"振出日", "手形番号", "種別", "振出先", "金額", "決済日",
+                                   "実決済日", "銀行", "備考"}));
     for (int r = 0; r < numbers.size(); ++r) {
         QStringList shown = row(r);
         // Amounts without separators; a zero the list shows empty is a 0.
@@ -706,8 +776,8 @@ void tst_FrmKvView::csvOfTheList()
         QCOMPARE(rows[r + 1], shown);
     }
     if (numbers.contains(QStringLiteral("X10")))
-        QVERIFY(rows.contains(QStringList{"2030/01/15", "X10", name, "12345678", day(0), day(2),
-                                          "みなと銀行", remarks}));
+        QVERIFY(rows.contains(QStringList{"2030/01/15", "X10", "電子", name, "12345678", day(0),
+                                          day(2), "みなと銀行", remarks}));
 }
 
 void tst_FrmKvView::csvRefusedOverTheBook()
@@ -769,7 +839,8 @@ void tst_FrmKvView::csvStoppedKeepsEarlierFile()
 }
 
 // The list of open paper notes due after the end of clearing is printed from here (report 14);
-// a book of the older layout, which cannot print it, does not offer it.
+// a book of the older layout, which cannot print it and has no kinds' marks, offers neither it
+// nor the kind filter and its column, and lists its notes as before.
 void tst_FrmKvView::clearingEndList_data()
 {
     QTest::addColumn<int>("version");
@@ -785,6 +856,13 @@ void tst_FrmKvView::clearingEndList()
     QVERIFY(open());
     auto *button = child<QPushButton>(m_screen, "cmdKokan");
     QCOMPARE(button->isVisible(), version >= 2);
+    QCOMPARE(child<DropDownList>(m_screen, "ComboK")->isVisible(), version >= 2);
+    auto *list = child<QTreeView>(m_screen, "ListView1");
+    QCOMPARE(list->isColumnHidden(NoteListModel::Kind), version < 2);
+    clickNode(day(0));
+    QCOMPARE(listedNumbers(), (QStringList{"N01", "N02"}));
+    QCOMPARE(m_screen->list().text(0, NoteListModel::Kind),
+             version >= 2 ? QStringLiteral("紙") : QString());
     if (version < 2)
         return;
     QCOMPARE(button->text(), QStringLiteral("交換終了後の期日(&K)"));
@@ -822,6 +900,7 @@ void tst_FrmKvView::filtersComeBack()
     child<DropDownList>(m_screen, "Combo2")->setListIndex(4);
     auto *combo1 = child<DropDownList>(m_screen, "Combo1");
     combo1->setListIndex(entryOf(combo1, QStringLiteral("5")));
+    child<DropDownList>(m_screen, "ComboK")->setListIndex(1);
 
     // Opened again: the same filters, which list what they listed.
     close();
@@ -831,6 +910,7 @@ void tst_FrmKvView::filtersComeBack()
     QCOMPARE(days(), std::pair(D.addDays(-3), D.addDays(10)));
     QCOMPARE(child<DropDownList>(m_screen, "Combo2")->ListIndex(), 4);
     QCOMPARE(chosen("Combo1"), QVariant("5"));
+    QCOMPARE(child<DropDownList>(m_screen, "ComboK")->ListIndex(), 1);
     QCOMPARE(m_screen->list().rowCount(), 0); // nothing listed until asked
     QTest::mouseClick(child<QPushButton>(m_screen, "cmdGo"), Qt::LeftButton);
     QCOMPARE(m_screen->pattern(), QStringLiteral("111"));
@@ -845,6 +925,7 @@ void tst_FrmKvView::filtersComeBack()
     QCOMPARE(chosen("ComboB"), QVariant());
     QCOMPARE(days(), std::pair(QDate::currentDate(), QDate::currentDate()));
     QCOMPARE(child<DropDownList>(m_screen, "Combo2")->ListIndex(), 0);
+    QCOMPARE(child<DropDownList>(m_screen, "ComboK")->ListIndex(), 0);
 
     // The first company, its payee 1001 and accounting category 5 since deleted: those filters
     // are all again (the category none), the others stay.
@@ -863,3 +944,150 @@ void tst_FrmKvView::filtersComeBack()
 
 QTEST_MAIN(tst_FrmKvView)
 #include "tst_frmkvview.moc"
+
+void tst_FrmKvView::clickHeading(int section)
+{
+    QHeaderView *header = child<QTreeView>(m_screen, "ListView1")->header();
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {},
+        QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+               header->height() / 2));
+}
+
+namespace {
+
+// Five notes whose every column sorts differently: numbers, names and banks with numbers in
+// them, equal amounts and days, a note without a day, an amount or a payee.
+void fillSortCompany(ViewsFixture &c)
+{
+    c.addSupplier(QStringLiteral("S1"), QStringLiteral("第10商店"));
+    c.addSupplier(QStringLiteral("S2"), QStringLiteral("第2商店"));
+    c.addSupplier(QStringLiteral("S3"), QStringLiteral("あおば商会"));
+    c.addBank(QStringLiteral("B1"), QStringLiteral("第10銀行"));
+    c.addBank(QStringLiteral("B2"), QStringLiteral("第2銀行"));
+    auto note = [&c](const char *number, QVariant due, const char *bank, QVariant payee,
+                     QVariant amount, const QDate &issued, const char *remarks) {
+        ViewsFixture::Note n;
+        n.number = QString::fromLatin1(number);
+        n.due = due;
+        n.bank = QString::fromLatin1(bank);
+        n.payee = payee;
+        n.amount = amount;
+        n.issued = issued;
+        n.remarks = QString::fromUtf8(remarks);
+        c.addNote(n);
+    };
+    note("T10", D.addDays(1), "B2", "S1", 5000.0, QDate(2030, 3, 1), "第10回");
+    note("T2", D, "B1", "S2", 700.0, QDate(2030, 1, 20), "第2回");
+    note("T1", D.addDays(1), "B1", "S3", 12000.0, QDate(2030, 2, 10), "");
+    note("T9", QVariant(), "B2", "S1", QVariant(), QDate(2030, 1, 5), "");
+    note("T3", D, "B2", QVariant(), 700.0, QDate(2030, 2, 10), "");
+    c.exec(QStringLiteral("UPDATE SiteTbl SET Tkubun = '3' WHERE TNo IN ('T2', 'T1')")); // でんさい
+}
+
+} // namespace
+
+void tst_FrmKvView::sortedByHeadings_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QStringList>("numbers");
+    using L = NoteListModel;
+    // Ties and the notes of one day keep the list's own order (day, then number).
+    QTest::newRow("own order") << -1 << 0 << QStringList{"T2", "T3", "T1", "T10", "T9"};
+    QTest::newRow("issue date") << int(L::IssueDate) << 1
+                                << QStringList{"T9", "T2", "T3", "T1", "T10"};
+    QTest::newRow("issue date reversed")
+        << int(L::IssueDate) << 2 << QStringList{"T10", "T3", "T1", "T2", "T9"};
+    QTest::newRow("number") << int(L::Number) << 1 << QStringList{"T1", "T2", "T3", "T9", "T10"};
+    QTest::newRow("number reversed")
+        << int(L::Number) << 2 << QStringList{"T10", "T9", "T3", "T2", "T1"};
+    // No payee: last either way.
+    // Paper before でんさい; within a kind, the list's own order either way.
+    QTest::newRow("kind") << int(L::Kind) << 1 << QStringList{"T3", "T10", "T9", "T2", "T1"};
+    QTest::newRow("kind reversed")
+        << int(L::Kind) << 2 << QStringList{"T2", "T1", "T3", "T10", "T9"};
+    QTest::newRow("payee") << int(L::Payee) << 1 << QStringList{"T1", "T2", "T10", "T9", "T3"};
+    QTest::newRow("payee reversed")
+        << int(L::Payee) << 2 << QStringList{"T10", "T9", "T2", "T1", "T3"};
+    QTest::newRow("amount") << int(L::Amount) << 1 << QStringList{"T2", "T3", "T10", "T1", "T9"};
+    QTest::newRow("amount reversed")
+        << int(L::Amount) << 2 << QStringList{"T1", "T10", "T2", "T3", "T9"};
+    QTest::newRow("settlement date")
+        << int(L::DueDate) << 1 << QStringList{"T2", "T3", "T1", "T10", "T9"};
+    QTest::newRow("settlement date reversed")
+        << int(L::DueDate) << 2 << QStringList{"T1", "T10", "T2", "T3", "T9"};
+    QTest::newRow("paid date reversed")
+        << int(L::PaidDate) << 2 << QStringList{"T1", "T10", "T2", "T3", "T9"};
+    QTest::newRow("bank") << int(L::Bank) << 1 << QStringList{"T3", "T10", "T9", "T2", "T1"};
+    QTest::newRow("bank reversed")
+        << int(L::Bank) << 2 << QStringList{"T2", "T1", "T3", "T10", "T9"};
+    QTest::newRow("remarks") << int(L::Remarks) << 1 << QStringList{"T2", "T10", "T3", "T1", "T9"};
+}
+
+// A click on a heading sorts the whole list in the engine, a second reverses; the total row
+// stays last, the mark is on the heading, the next listing keeps the order and the CSV has it.
+void tst_FrmKvView::sortedByHeadings()
+{
+    QFETCH(int, column);
+    QFETCH(int, clicks);
+    QFETCH(QStringList, numbers);
+    if (!CsvReadBack::available())
+        QSKIP("python3 is not installed");
+    fillSortCompany(*m_company);
+    QVERIFY(open());
+    QVERIFY(QTest::qWaitForWindowExposed(m_screen));
+    clickNode(QStringLiteral("支払手形"));
+    for (int i = 0; i < clicks; ++i)
+        clickHeading(column);
+    QCOMPARE(listedNumbers(), numbers);
+    const NoteListModel &list = m_screen->list();
+    QCOMPARE(list.text(list.noteCount(), NoteListModel::Payee), QStringLiteral("金額計"));
+    QCOMPARE(list.text(list.noteCount(), NoteListModel::Amount), QStringLiteral("18,400"));
+    const QHeaderView *header = child<QTreeView>(m_screen, "ListView1")->header();
+    QCOMPARE(header->sortIndicatorSection(), column);
+    QCOMPARE(m_screen->sortColumn(), column);
+    if (column >= 0)
+        QCOMPARE(header->sortIndicatorOrder(),
+                 clicks == 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
+
+    clickNode(QStringLiteral("支払手形"));
+    QCOMPARE(listedNumbers(), numbers);
+
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("並べ替え.csv"));
+    CsvExport::setFileNameAsker([&file](QWidget *, const QString &) { return file; });
+    QTest::mouseClick(child<QPushButton>(m_screen, "cmdCsv"), Qt::LeftButton);
+    CsvExport::setFileNameAsker({});
+    QString error;
+    const QList<QStringList> rows = CsvReadBack::read(file, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QStringList written;
+    for (const QStringList &row : rows.mid(1))
+        written.append(row.value(NoteListModel::Number));
+    QCOMPARE(written, numbers);
+    QCOMPARE(m_dialogs->messages.size(), 1); // the saved file's
+}
+
+void tst_FrmKvView::sortFailureKeepsListAndMark()
+{
+    fillSortCompany(*m_company);
+    QVERIFY(open());
+    QVERIFY(QTest::qWaitForWindowExposed(m_screen));
+    clickNode(QStringLiteral("支払手形"));
+    clickHeading(NoteListModel::Number);
+    const QStringList before = listedNumbers();
+    QVERIFY(m_company->pullDatabase());
+    clickHeading(NoteListModel::Amount);
+    QCOMPARE(m_dialogs->messages.size(), 1);
+    QVERIFY2(m_dialogs->messages[0].text.contains(m_company->fileName()),
+             qPrintable(m_dialogs->messages[0].text));
+    QCOMPARE(listedNumbers(), before);
+    const QHeaderView *header = child<QTreeView>(m_screen, "ListView1")->header();
+    QCOMPARE(header->sortIndicatorSection(), int(NoteListModel::Number));
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    QVERIFY(m_company->restoreDatabase());
+    clickHeading(NoteListModel::Amount);
+    QCOMPARE(listedNumbers(), (QStringList{"T2", "T3", "T10", "T1", "T9"}));
+}
