@@ -1071,6 +1071,8 @@ void tst_FrmKvView::sortedByHeadings()
 
 void tst_FrmKvView::sortFailureKeepsListAndMark()
 {
+    if (ServerDatabase::chosen())
+        QSKIP("Uses what only the embedded file has: the file itself, its locks or its triggers.");
     fillSortCompany(*m_company);
     QVERIFY(open());
     QVERIFY(QTest::qWaitForWindowExposed(m_screen));
