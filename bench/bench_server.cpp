@@ -13,7 +13,7 @@
 #include "ReportError.h"
 #include "engine/PostgresEngine.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUrl>
@@ -302,7 +302,9 @@ BENCHMARK(BM_Embedded_FirstPage)->Arg(1000000)->UseManualTime()->Unit(benchmark:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Pages are laid out with fonts: a GUI application, without a display.
+    BenchBooks::useOffscreenUnlessSet();
+    QGuiApplication app(argc, argv);
     if (serverUrl().isEmpty()) {
         std::printf("bench_server: no server (set KIVORA_BENCH_PG_URL or KIVORA_TEST_PG_URL);"
                     " nothing measured\n");

@@ -275,7 +275,8 @@ QString PostgresEngine::schemaStatement(const QString &sql) const
     // Every table keeps its rows' order as the embedded engine does with its rowid: finds take
     // the first match in that order, and the views' look-ups the first row of a code.
     const qsizetype close = s.lastIndexOf(QLatin1Char(')'));
-    s.insert(close, QStringLiteral(", rowid BIGINT GENERATED ALWAYS AS IDENTITY"));
+    // Indexed: a row is written and read back by it, and a table is walked in its order.
+    s.insert(close, QStringLiteral(", rowid BIGINT GENERATED ALWAYS AS IDENTITY UNIQUE"));
     return s;
 }
 
@@ -317,6 +318,7 @@ void PostgresEngine::finishSchema(Connection &connection, const QStringList &tab
         connection.exec(
             QStringLiteral("ALTER TABLE %1 ALTER COLUMN rowid ADD GENERATED ALWAYS AS IDENTITY")
                 .arg(t));
+        connection.exec(QStringLiteral("ALTER TABLE %1 ADD UNIQUE (rowid)").arg(t));
         connection.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'rowid'),"
                                        " COALESCE((SELECT max(rowid) FROM %2), 0) + 1, false)")
                             .arg(table, t));

@@ -116,6 +116,14 @@ void TestEngines::contractIsTheSameOnBothEngines()
     QCOMPARE(objectsOf(server.connection()), objectsOf(embedded.connection()));
     for (const QString &object : Schema::requiredObjects(version))
         QCOMPARE(columnsOf(server.connection(), object), columnsOf(embedded.connection(), object));
+    // One-row work reads and writes by the row order: on the server it must be indexed.
+    for (const QString &table : Schema::tablesOf(version))
+        QVERIFY2(count(server,
+                       QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname ="
+                                      " current_schema() AND tablename = lower(?) AND"
+                                      " indexdef LIKE 'CREATE UNIQUE INDEX%(rowid)'"),
+                       {table}) == 1,
+                 qPrintable(table));
     // The rows a new company needs, and what the upgrade added, are the same too.
     const QString kinds = QStringLiteral("SELECT KbnCode, KbnName%1 FROM kbn1 ORDER BY KbnCode")
                               .arg(version >= 2 ? QStringLiteral(", KbnDensai") : QString());
