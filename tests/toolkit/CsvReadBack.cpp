@@ -1,5 +1,7 @@
 #include "CsvReadBack.h"
 
+#include "CsvExport.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -43,6 +45,18 @@ QList<QStringList> read(const QString &file, QString *error)
         rows.append(fields);
     }
     return rows;
+}
+
+QString saveBy(const std::function<void()> &press, const QString &file)
+{
+    QString offered;
+    CsvExport::setFileNameAsker([&](QWidget *, const QString &suggested) {
+        offered = suggested;
+        return file;
+    });
+    press();
+    CsvExport::setFileNameAsker({});
+    return offered;
 }
 
 } // namespace CsvReadBack

@@ -910,13 +910,9 @@ void tst_CodeMaintenance::csvOfTheList()
 
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("一覧.csv"));
-    QString offered;
-    CsvExport::setFileNameAsker([&](QWidget *, const QString &suggested) {
-        offered = suggested;
-        return file;
-    });
-    MasterFixture::click(MasterFixture::button(screen, QStringLiteral("cmdCsv")));
-    CsvExport::setFileNameAsker({});
+    const QString offered = CsvReadBack::saveBy(
+        [&] { MasterFixture::click(MasterFixture::button(screen, QStringLiteral("cmdCsv"))); },
+        file);
     // Named after the list shown.
     const QHash<QString, QString> names = {{"手形種類", "手形種類一覧.csv"},
                                            {"目的", "手形目的一覧.csv"},

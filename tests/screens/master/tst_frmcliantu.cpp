@@ -465,13 +465,8 @@ void tst_FrmCliantU::csvOfTheList()
     clickHeading(0);
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("得意先.csv"));
-    QString offered;
-    CsvExport::setFileNameAsker([&](QWidget *, const QString &suggested) {
-        offered = suggested;
-        return file;
-    });
-    QTest::mouseClick(button("cmdCsv"), Qt::LeftButton);
-    CsvExport::setFileNameAsker({});
+    const QString offered =
+        CsvReadBack::saveBy([&] { QTest::mouseClick(button("cmdCsv"), Qt::LeftButton); }, file);
     QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("得意先検索.csv"));
     QCOMPARE(dialogs->messages.size(), 1);
     QCOMPARE(dialogs->messages[0].text,

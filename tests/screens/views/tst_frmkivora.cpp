@@ -649,13 +649,8 @@ void tst_FrmKivora::csvOfTheList()
 
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("決済.csv"));
-    QString offered;
-    CsvExport::setFileNameAsker([&](QWidget *, const QString &suggested) {
-        offered = suggested;
-        return file;
-    });
-    QTest::mouseClick(child<QPushButton>("cmdCsv"), Qt::LeftButton);
-    CsvExport::setFileNameAsker({});
+    const QString offered = CsvReadBack::saveBy(
+        [&] { QTest::mouseClick(child<QPushButton>("cmdCsv"), Qt::LeftButton); }, file);
     QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("本日の手形決済_20300611.csv"));
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages[0].text,

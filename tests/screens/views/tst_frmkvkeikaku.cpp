@@ -498,13 +498,8 @@ void tst_FrmKVKeikaku::csvOfTheTable()
     clickHeading(1);
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("振出先.csv"));
-    QString offered;
-    CsvExport::setFileNameAsker([&](QWidget *, const QString &suggested) {
-        offered = suggested;
-        return file;
-    });
-    QTest::mouseClick(child<QPushButton>("cmdCsv"), Qt::LeftButton);
-    CsvExport::setFileNameAsker({});
+    const QString offered = CsvReadBack::saveBy(
+        [&] { QTest::mouseClick(child<QPushButton>("cmdCsv"), Qt::LeftButton); }, file);
     QCOMPARE(QFileInfo(offered).fileName(), QStringLiteral("振出先別一覧.csv"));
     QCOMPARE(m_dialogs->messages.size(), 1);
     QString error;

@@ -749,13 +749,8 @@ void tst_FrmKvView::csvOfTheList()
 
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("一覧.csv"));
-    QString suggested;
-    CsvExport::setFileNameAsker([&](QWidget *, const QString &offered) {
-        suggested = offered;
-        return file;
-    });
-    QTest::mouseClick(child<QPushButton>(m_screen, "cmdCsv"), Qt::LeftButton);
-    CsvExport::setFileNameAsker({});
+    const QString suggested = CsvReadBack::saveBy(
+        [&] { QTest::mouseClick(child<QPushButton>(m_screen, "cmdCsv"), Qt::LeftButton); }, file);
     QCOMPARE(QFileInfo(suggested).fileName(), QStringLiteral("手形エクスプローラー.csv"));
     QCOMPARE(m_dialogs->messages.size(), 1);
     QCOMPARE(m_dialogs->messages[0].text,
@@ -1056,9 +1051,8 @@ void tst_FrmKvView::sortedByHeadings()
 
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("並べ替え.csv"));
-    CsvExport::setFileNameAsker([&file](QWidget *, const QString &) { return file; });
-    QTest::mouseClick(child<QPushButton>(m_screen, "cmdCsv"), Qt::LeftButton);
-    CsvExport::setFileNameAsker({});
+    CsvReadBack::saveBy(
+        [&] { QTest::mouseClick(child<QPushButton>(m_screen, "cmdCsv"), Qt::LeftButton); }, file);
     QString error;
     const QList<QStringList> rows = CsvReadBack::read(file, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
