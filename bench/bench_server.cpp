@@ -114,6 +114,15 @@ struct Driver
 
 // --- Finding a note by its number -------------------------------------------------------
 
+// What a record object's find sends: opening the table reads its first row, then the note.
+QSqlQuery rawFind(Driver &d, const QString &number)
+{
+    d.run(QStringLiteral("SELECT rowid, * FROM sitetbl ORDER BY rowid LIMIT 1")).next();
+    return d.run(QStringLiteral("SELECT rowid, * FROM sitetbl WHERE tno = ? AND "
+                                "rowid >= ? ORDER BY rowid LIMIT 1"),
+                 {number, 0});
+}
+
 void BM_Server_SearchRs(benchmark::State &state)
 {
     const QString url = serverBook(state.range(0));
@@ -132,11 +141,7 @@ void BM_Server_Raw_Search(benchmark::State &state)
     const QString url = serverBook(state.range(0));
     for (auto _ : state) {
         Driver d(url);
-        // What opening the table reads, then the find.
-        d.run(QStringLiteral("SELECT rowid, * FROM sitetbl ORDER BY rowid LIMIT 1")).next();
-        QSqlQuery q = d.run(QStringLiteral("SELECT rowid, * FROM sitetbl WHERE tno = ? AND "
-                                           "rowid >= ? ORDER BY rowid LIMIT 1"),
-                            {BenchBooks::generatedNote(pick(state)), 0});
+        QSqlQuery q = rawFind(d, BenchBooks::generatedNote(pick(state)));
         if (q.next())
             benchmark::DoNotOptimize(q.value(6));
     }
@@ -197,10 +202,7 @@ void BM_Server_Raw_EditState(benchmark::State &state)
     const QString url = serverBook(state.range(0));
     for (auto _ : state) {
         Driver d(url);
-        d.run(QStringLiteral("SELECT rowid, * FROM sitetbl ORDER BY rowid LIMIT 1")).next();
-        QSqlQuery q = d.run(QStringLiteral("SELECT rowid, * FROM sitetbl WHERE tno = ? AND "
-                                           "rowid >= ? ORDER BY rowid LIMIT 1"),
-                            {BenchBooks::generatedNote(pick(state)), 0});
+        QSqlQuery q = rawFind(d, BenchBooks::generatedNote(pick(state)));
         if (!q.next())
             continue;
         const QVariant rowid = q.value(0);

@@ -32,19 +32,10 @@ QVariant CodeListModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::TextAlignmentRole && index.column() == Mark)
         return int(Qt::AlignCenter);
-    if (role == ValueRole)
-        return sortValue(loadedRow(index.row()), index.column());
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+    // The cells show the values they sort by.
+    if (role != ValueRole && role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
-    const Row &row = m_rows.at(loadedRow(index.row()));
-    switch (index.column()) {
-    case Code:
-        return row.code;
-    case Name:
-        return row.name;
-    default:
-        return row.marked ? QStringLiteral("○") : QString();
-    }
+    return sortValue(loadedRow(index.row()), index.column());
 }
 
 QVariant CodeListModel::headerData(int section, Qt::Orientation orientation, int role) const
