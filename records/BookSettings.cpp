@@ -71,7 +71,7 @@ void setValue(Connection &connection, const QString &key, const QString &value)
     const QString name = known(key);
     const QString stored = normalized(name, value);
     Transaction transaction(connection);
-    if (Schema::version(connection) < Schema::CurrentVersion)
+    if (Schema::version(connection) < 2)
         connection.fail(QStringLiteral("古い形式のデータベースには設定を記録できません。"
                                        "先に新しい形式にしてください（kivora-tool upgrade）。"),
                         DatabaseError::Kind::Other);

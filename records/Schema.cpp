@@ -122,6 +122,14 @@ const char *const Version2[] = {
     " AND k2.rowid < k1.rowid)) k ON k.KbnCode = s.Tkubun",
 };
 
+// Version 3: the stamp duty list reads a day of issue dates from one index alone, sorting it by
+// note number there, instead of fetching each note's row from its own page first.
+const char *const Version3[] = {
+    "DROP INDEX SiteTbl_TFDate",
+    "CREATE INDEX SiteTbl_TFDate_TNo ON SiteTbl"
+    " (TFDate, TNo, TKDate, TBank, TTo, TKingaku, Tkubun, TStampKbn)",
+};
+
 const QString ElectronicKindName = QStringLiteral("電子記録債権（でんさい）");
 
 // A code as a whole number ("03" is 3); -1 for a code that is none.
@@ -183,6 +191,7 @@ struct Step
 
 const Step Steps[] = {
     {2, std::begin(Version2), std::end(Version2), &addElectronicKind},
+    {3, std::begin(Version3), std::end(Version3), nullptr},
 };
 
 // Applies the steps after version from up to version to, in the caller's transaction.

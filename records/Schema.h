@@ -14,12 +14,13 @@ class Connection;
 //
 // The book records the version of its layout. Version 1 is every book made before the version
 // was recorded: the tables, views and columns above, which stay as they are. Later versions only
-// add (tables, views, indexes, columns with a default), so a book of any version still holds
-// everything version 1 holds. An older book is brought up to date in one transaction.
+// add (tables, views, indexes, columns with a default; an index may give way to a wider one), so a
+// book of any version still holds everything version 1 holds. An older book is brought up to date
+// in one transaction.
 namespace Schema {
 
 // The layout this program makes and reads.
-inline constexpr int CurrentVersion = 2;
+inline constexpr int CurrentVersion = 3;
 
 inline constexpr const char *InfoTable = "KvInfo";
 // Every note with its kind's electronic mark and its stamp duty (version 2).

@@ -241,8 +241,11 @@ QString PostgresEngine::infoTableQuery() const
 
 QString PostgresEngine::indexesQuery() const
 {
-    return QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname ="
-                          " current_schema() AND tablename = lower(?)");
+    // Not the indexes behind a constraint (the row order's): they go with the constraint only.
+    return QStringLiteral("SELECT i.indexname, i.indexdef FROM pg_indexes i WHERE i.schemaname ="
+                          " current_schema() AND i.tablename = lower(?) AND NOT EXISTS"
+                          " (SELECT 1 FROM pg_constraint k WHERE k.conname = i.indexname AND"
+                          " k.connamespace = current_schema()::regnamespace)");
 }
 
 QString PostgresEngine::sourceQuery() const

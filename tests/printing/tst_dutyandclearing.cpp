@@ -222,7 +222,9 @@ void tst_DutyAndClearing::otherVersions_data()
     QTest::newRow("older book, stamp duty") << 1 << 13 << "kivora-tool upgrade";
     QTest::newRow("older book, end of clearing") << 1 << 14 << "kivora-tool upgrade";
     QTest::newRow("older book, note book") << 1 << 10 << "";
-    QTest::newRow("later book") << 3 << 10 << "新しい版のKivoraで印刷してください";
+    QTest::newRow("version 2 book, stamp duty") << 2 << 13 << "";
+    QTest::newRow("later book") << Schema::CurrentVersion + 1 << 10
+                                << "新しい版のKivoraで印刷してください";
 }
 
 void tst_DutyAndClearing::otherVersions()

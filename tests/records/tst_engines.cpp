@@ -97,6 +97,8 @@ void TestEngines::contractIsTheSameOnBothEngines_data()
     QTest::addColumn<bool>("upgraded");
     QTest::newRow("version 1") << 1 << false;
     QTest::newRow("version 2") << 2 << false;
+    QTest::newRow("version 2 upgraded") << 2 << true;
+    QTest::newRow("current version") << Schema::CurrentVersion << false;
     QTest::newRow("version 1 upgraded") << 1 << true;
 }
 

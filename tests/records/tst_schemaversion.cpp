@@ -23,6 +23,7 @@ private slots:
     void newBookIsOfTheCurrentVersion();
     void upgradeKeepsWhatTheBookHeld();
     void failingUpgradeLeavesTheBookOld();
+    void stampDutyListReadsOneIndex();
     void electronicKindNeverTakesACodeInUse_data();
     void electronicKindNeverTakesACodeInUse();
     void laterOrUnreadableVersion_data();
@@ -100,7 +101,8 @@ void TestSchemaVersion::newBookIsOfTheCurrentVersion()
     TestCompany company;
     QCOMPARE(Schema::version(company.connection()), Schema::CurrentVersion);
     QCOMPARE(company.rows("SELECT InfoKey, InfoValue FROM KvInfo ORDER BY InfoKey"),
-             QList<QVariantList>({{"ClearingEndDate", "2027-04-01"}, {"SchemaVersion", "2"}}));
+             QList<QVariantList>({{"ClearingEndDate", "2027-04-01"},
+                                  {"SchemaVersion", QString::number(Schema::CurrentVersion)}}));
     QCOMPARE(
         company.rows("SELECT KbnCode, KbnName, KbnDensai FROM kbn1 ORDER BY rowid"),
         QList<QVariantList>(
@@ -121,7 +123,7 @@ void TestSchemaVersion::upgradeKeepsWhatTheBookHeld()
     const QStringList before = snapshot(company);
 
     QCOMPARE(Schema::upgrade(company.connection()), 1);
-    QCOMPARE(Schema::version(company.connection()), 2);
+    QCOMPARE(Schema::version(company.connection()), Schema::CurrentVersion);
     Schema::verify(company.connection());
     // Every row of version 1 reads as before (the electronic kind is a new row).
     QStringList after = snapshot(company);
@@ -132,8 +134,38 @@ void TestSchemaVersion::upgradeKeepsWhatTheBookHeld()
     QCOMPARE(company.scalar("SELECT count(*) FROM SireCliant WHERE ClTorite = 0").toInt(), 2);
     QCOMPARE(company.scalar("SELECT KbnDensai FROM kbn1 WHERE KbnCode = '1'").toInt(), 0);
     // Once only.
-    QCOMPARE(Schema::upgrade(company.connection()), 2);
+    QCOMPARE(Schema::upgrade(company.connection()), Schema::CurrentVersion);
     QCOMPARE(company.scalar("SELECT count(*) FROM kbn1").toInt(), 3);
+}
+
+// Version 3 puts the issue-date index of version 2 aside for one that holds every column the
+// stamp duty list reads: a day of issue dates is sorted by note number from the index alone.
+void TestSchemaVersion::stampDutyListReadsOneIndex()
+{
+    TestCompany company(QStringLiteral("会社"), 2);
+    company.exec("INSERT INTO SiteTbl (TNo, TFDate, TKDate, TBank, TTo, TKingaku, Tkubun, TCond)"
+                 " VALUES ('A10', '2026-03-02', '2026-06-01', '01', '1001', 500000, '1', '1'),"
+                 " ('A9', '2026-03-02', '2026-06-01', '01', '1001', 2500000, '1', '1'),"
+                 " ('A1', '2026-04-01', '2026-07-01', '01', '1001', 300000, '1', '1')");
+    QCOMPARE(Schema::upgrade(company.connection()), 2);
+    QCOMPARE(company.rows("SELECT name FROM sqlite_master WHERE type = 'index' AND"
+                          " name LIKE 'SiteTbl_TFDate%'"),
+             QList<QVariantList>({{"SiteTbl_TFDate_TNo"}}));
+    Schema::verify(company.connection());
+    const QString list = QStringLiteral(
+        "SELECT TFDate, TNo, ClName, Ginko, TKDate, TKubun, TKingaku, TInshi FROM QRYTegata"
+        " WHERE TFDate >= '2026-03-01' AND TFDate <= '2026-03-31' AND KbnDensai = 0"
+        " ORDER BY TFDate, TNo COLLATE kivora_natural");
+    QCOMPARE(company.rows(list),
+             QList<QVariantList>({{"2026-03-02", "A9", "", "", "2026-06-01", "1", 2500000, 600},
+                                  {"2026-03-02", "A10", "", "", "2026-06-01", "1", 500000, 200}}));
+    const auto plan = company.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + list);
+    QStringList steps;
+    for (const QVariantList &row : plan)
+        steps.append(row.last().toString());
+    QVERIFY2(steps.contains(QStringLiteral("SEARCH s USING COVERING INDEX SiteTbl_TFDate_TNo"
+                                           " (TFDate>? AND TFDate<?)")),
+             qPrintable(steps.join(u'\n')));
 }
 
 // A step that fails part way (here an index the book already has under the new name) takes
@@ -206,7 +238,8 @@ void TestSchemaVersion::laterOrUnreadableVersion_data()
 {
     QTest::addColumn<QString>("recorded"); // empty: no row
     QTest::addColumn<int>("kind");
-    QTest::newRow("version 3") << "3" << int(DatabaseError::Kind::NewerVersion);
+    QTest::newRow("the next version")
+        << QString::number(Schema::CurrentVersion + 1) << int(DatabaseError::Kind::NewerVersion);
     QTest::newRow("version 10") << "10" << int(DatabaseError::Kind::NewerVersion);
     QTest::newRow("not a number") << "二" << int(DatabaseError::Kind::Damaged);
     QTest::newRow("version 1 recorded") << "1" << int(DatabaseError::Kind::Damaged);
@@ -457,9 +490,11 @@ void TestSchemaVersion::upgradeOnOpeningForWriting_data()
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<int>("after");
     QTest::addColumn<int>("backups");
-    QTest::newRow("older, writable: backed up, then upgraded") << 1 << false << 2 << 1;
+    const int current = Schema::CurrentVersion;
+    QTest::newRow("older, writable: backed up, then upgraded") << 1 << false << current << 1;
+    QTest::newRow("version 2, writable: backed up, then upgraded") << 2 << false << current << 1;
     QTest::newRow("older, read-only: left as it is") << 1 << true << 1 << 0;
-    QTest::newRow("current: nothing to do") << 2 << false << 2 << 0;
+    QTest::newRow("current: nothing to do") << current << false << current << 0;
 }
 
 void TestSchemaVersion::upgradeOnOpeningForWriting()

@@ -681,9 +681,11 @@ void tst_Startup::bookOfAnotherVersion_data()
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<int>("after");
     QTest::addColumn<QString>("phases");
-    QTest::newRow("older book") << 1 << false << 2 << "Check,Backup,Upgrade,Settle";
+    QTest::newRow("older book") << 1 << false << Schema::CurrentVersion
+                                << "Check,Backup,Upgrade,Settle";
     QTest::newRow("older book, read-only") << 1 << true << 1 << "Check";
-    QTest::newRow("later book") << 3 << false << 3 << "Check";
+    QTest::newRow("later book") << Schema::CurrentVersion + 1 << false << Schema::CurrentVersion + 1
+                                << "Check";
 }
 
 void tst_Startup::bookOfAnotherVersion()

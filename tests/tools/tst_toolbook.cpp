@@ -86,10 +86,11 @@ void TestToolBook::upgrade_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<int>("after");
     QTest::addColumn<QString>("told");
-    QTest::newRow("older book") << 1 << false << 0 << 2 << "版1から版2の形式にしました";
-    QTest::newRow("current book") << 2 << false << 0 << 2 << "既に新しい形式（版2）です";
+    QTest::newRow("older book") << 1 << false << 0 << 3 << "版1から版3の形式にしました";
+    QTest::newRow("version 2 book") << 2 << false << 0 << 3 << "版2から版3の形式にしました";
+    QTest::newRow("current book") << 3 << false << 0 << 3 << "既に新しい形式（版3）です";
     QTest::newRow("older, read-only") << 1 << true << 1 << 1 << "読み取り専用";
-    QTest::newRow("later book") << 3 << false << 1 << 3 << "新しい版のKivoraを使ってください";
+    QTest::newRow("later book") << 4 << false << 1 << 4 << "新しい版のKivoraを使ってください";
 }
 
 void TestToolBook::upgrade()
@@ -123,21 +124,21 @@ void TestToolBook::setting_data()
     QTest::newRow("list, older book")
         << 1 << QStringList{} << 0 << "ClearingEndDate\t2027-04-01\t電子交換所" << 1
         << "2027-04-01";
-    QTest::newRow("show") << 2 << QStringList{"ClearingEndDate"} << 0 << "2027-04-01\n"
-                          << 2 << "2027-04-01";
-    QTest::newRow("set") << 2 << QStringList{"ClearingEndDate", "2027/09/30"} << 0
-                         << "ClearingEndDate を 2027-09-30 にしました" << 2 << "2027-09-30";
+    QTest::newRow("show") << 3 << QStringList{"ClearingEndDate"} << 0 << "2027-04-01\n"
+                          << 3 << "2027-04-01";
+    QTest::newRow("set") << 3 << QStringList{"ClearingEndDate", "2027/09/30"} << 0
+                         << "ClearingEndDate を 2027-09-30 にしました" << 3 << "2027-09-30";
     QTest::newRow("set on an older book upgrades it first")
-        << 1 << QStringList{"ClearingEndDate", "2027-05-01"} << 0 << "新しい形式（版2）にしています"
-        << 2 << "2027-05-01";
+        << 1 << QStringList{"ClearingEndDate", "2027-05-01"} << 0 << "新しい形式（版3）にしています"
+        << 3 << "2027-05-01";
     QTest::newRow("no date, older book stays old")
         << 1 << QStringList{"ClearingEndDate", "来年"} << 1 << "「来年」は使えません" << 1
         << "2027-04-01";
     QTest::newRow("unknown setting")
-        << 2 << QStringList{"Foo"} << 1 << "ClearingEndDate" << 2 << "2027-04-01";
-    QTest::newRow("too many words") << 2 << QStringList{"ClearingEndDate", "2027-05-01", "x"} << 2
-                                    << "usage" << 2 << "2027-04-01";
-    QTest::newRow("later book") << 3 << QStringList{} << 1 << "新しい版" << 3 << "2027-04-01";
+        << 3 << QStringList{"Foo"} << 1 << "ClearingEndDate" << 3 << "2027-04-01";
+    QTest::newRow("too many words") << 3 << QStringList{"ClearingEndDate", "2027-05-01", "x"} << 2
+                                    << "usage" << 3 << "2027-04-01";
+    QTest::newRow("later book") << 4 << QStringList{} << 1 << "新しい版" << 4 << "2027-04-01";
 }
 
 void TestToolBook::setting()
@@ -196,7 +197,7 @@ void TestToolBook::killDuringUpgradeLeavesTheBookOld()
     }
     errors += tool.readAllStandardError();
     QVERIFY2(QFile::exists(journal), errors.constData());
-    QVERIFY2(QString::fromUtf8(errors).contains(QStringLiteral("新しい形式（版2）にしています")),
+    QVERIFY2(QString::fromUtf8(errors).contains(QStringLiteral("新しい形式（版3）にしています")),
              errors.constData());
     QTest::qSleep(50);
     QCOMPARE(tool.state(), QProcess::Running);
@@ -228,7 +229,7 @@ void TestToolBook::killDuringUpgradeLeavesTheBookOld()
 
     const Run again = run({"upgrade", dir.path()});
     QVERIFY2(again.exitCode == 0, qPrintable(again.errors));
-    QCOMPARE(versionOf(dirPath), 2);
+    QCOMPARE(versionOf(dirPath), Schema::CurrentVersion);
 }
 
 // The tool killed at several moments of the upgrade of a larger book, with nobody else in the
@@ -269,7 +270,7 @@ void TestToolBook::killAtAnyPointLeavesOldOrNew()
         const int version = Schema::version(c);
         QSqlQuery parts = c.exec(QStringLiteral(
             "SELECT (SELECT count(*) FROM sqlite_master WHERE name IN ('KvInfo', 'QRYTegata',"
-            " 'SiteTbl_TFDate', 'SiteTbl_TCond_TBank_TKDate')),"
+            " 'SiteTbl_TFDate_TNo', 'SiteTbl_TCond_TBank_TKDate')),"
             " (SELECT count(*) FROM pragma_table_info('kbn1')),"
             " (SELECT count(*) FROM pragma_table_info('SiteTbl')),"
             " (SELECT count(*) FROM pragma_table_info('SireCliant')),"
@@ -282,7 +283,7 @@ void TestToolBook::killAtAnyPointLeavesOldOrNew()
             QCOMPARE(found, (QList<int>{0, 2, 11, 15}));
             interrupted = true;
         } else {
-            QCOMPARE(version, 2);
+            QCOMPARE(version, Schema::CurrentVersion);
             QCOMPARE(found, (QList<int>{4, 3, 12, 16}));
             Schema::verify(c);
         }

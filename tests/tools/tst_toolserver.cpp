@@ -21,6 +21,7 @@ private slots:
     void copyIsAllOrNothing_data();
     void copyIsAllOrNothing();
     void createRefusesADatabaseInUse();
+    void generateFillsAServerBookAsAFolder();
     void dumpAndRestoreRoundTrip();
 
 private:
@@ -174,6 +175,38 @@ void TestToolServer::createRefusesADatabaseInUse()
         QVERIFY2(r.err.contains(QStringLiteral("空ではありません")), qPrintable(r.err));
     }
     QCOMPARE(book(server.url()), made);
+}
+
+// The generated book is the same on a server as in a folder, and keeps every index of the
+// layout (the row order's too, which belongs to its constraint).
+void TestToolServer::generateFillsAServerBookAsAFolder()
+{
+    QTemporaryDir dir;
+    ServerDatabase server;
+    const QString folder = dir.path() + QStringLiteral("/元/");
+    for (const QString &where : {folder, server.url()}) {
+        const Result r = tool(
+            {QStringLiteral("generate"), where, QStringLiteral("--notes"), QStringLiteral("2000")});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+    }
+    const auto made = book(folder);
+    QCOMPARE(made.value(QStringLiteral("SiteTbl")).size(), 2000);
+    QCOMPARE(book(server.url()), made);
+    ServerDatabase empty;
+    QVERIFY2(tool({QStringLiteral("create"), empty.url()}).code == 0, "create");
+    const auto indexes = [](const QString &location) {
+        Connection c;
+        c.open(location);
+        QSqlQuery q = c.exec(QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname ="
+                                            " current_schema() ORDER BY indexname"));
+        QStringList names;
+        while (q.next())
+            names.append(q.value(0).toString());
+        return names;
+    };
+    const QStringList layout = indexes(empty.url());
+    QVERIFY(layout.contains(QStringLiteral("sitetbl_rowid_key")));
+    QCOMPARE(indexes(server.url()), layout);
 }
 
 void TestToolServer::dumpAndRestoreRoundTrip()
