@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include "engine/PostgresEngine.h"
+#include "engine/ServerPool.h"
 
 #include <sqlite3.h>
 
@@ -130,11 +131,22 @@ ReportDatabase::ReportDatabase(const QString &fileName, ReportControl *control)
 
 void ReportDatabase::openServer()
 {
+    // A connection an earlier user gave back, if the server still answers on it.
+    m_name = ServerPool::take(m_fileName);
+    if (!m_name.isEmpty() &&
+        !QSqlQuery(QSqlDatabase::database(m_name, false)).exec(m_engine->probeQuery())) {
+        ServerPool::discard(m_name);
+        m_name.clear();
+    }
     static std::atomic<quint64> counter{0};
-    m_name = QStringLiteral("kivora-report-server-%1").arg(++counter);
+    const bool pooled = !m_name.isEmpty();
+    if (!pooled)
+        m_name = QStringLiteral("kivora-report-server-%1").arg(++counter);
     try {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        m_engine->open(db, m_fileName, true, PostgresEngine::shownName(m_fileName));
+        QSqlDatabase db = pooled ? QSqlDatabase::database(m_name, false)
+                                 : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        if (!pooled)
+            m_engine->open(db, m_fileName, true, PostgresEngine::shownName(m_fileName));
         // The server waits for a row lock up to its lock timeout, then fails as locked; a
         // cancel stops the statement under way.
         if (m_hooks->control)
@@ -148,12 +160,12 @@ void ReportDatabase::openServer()
 ReportDatabase::~ReportDatabase()
 {
     m_stopper.reset();
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (db.isOpen())
-            db.close();
-    }
-    QSqlDatabase::removeDatabase(m_name);
+    if (m_name.isEmpty())
+        return;
+    if (m_engine->isServer())
+        ServerPool::give(m_name, m_fileName);
+    else
+        ServerPool::discard(m_name);
 }
 
 void ReportDatabase::fail(const DatabaseError &error)
@@ -179,14 +191,24 @@ QSqlQuery ReportDatabase::run(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(QSqlDatabase::database(m_name, false));
     query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        m_hooks->done();
-        fail(engineError(QDir::toNativeSeparators(m_fileName), query.lastError(), *m_engine,
-                         m_name));
+    // On the server the rows come as the server finds them only from a statement that is not
+    // prepared: the values are written in (Engine::withValues).
+    const std::optional<QString> written = !m_engine->isServer() ? std::nullopt
+                                           : values.isEmpty()    ? std::optional<QString>(sql)
+                                                              : m_engine->withValues(sql, values);
+    bool ok = false;
+    if (written) {
+        ok = query.exec(*written);
+    } else {
+        if (!query.prepare(sql)) {
+            m_hooks->done();
+            fail(engineError(QDir::toNativeSeparators(m_fileName), query.lastError(), *m_engine,
+                             m_name));
+        }
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        ok = query.exec();
     }
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    const bool ok = query.exec();
     m_hooks->done();
     if (!ok)
         fail(engineError(QDir::toNativeSeparators(m_fileName), query.lastError(), *m_engine,

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "engine/PostgresEngine.h"
+#include "engine/ServerPool.h"
 #include "engine/SqliteEngine.h"
 
 #include <atomic>
@@ -99,10 +100,26 @@ void Connection::createFile(const QString &fileName)
 
 void Connection::openWith(const Engine &engine, const QString &location, bool readOnly)
 {
-    static std::atomic<quint64> counter{0};
-    m_name = QStringLiteral("kivora-%1").arg(++counter);
     m_engine = &engine;
     const QString name = m_fileName;
+    if (engine.isServer()) {
+        m_location = location;
+        // A connection an earlier user gave back, if the server still answers on it.
+        m_name = ServerPool::take(location);
+        if (!m_name.isEmpty()) {
+            try {
+                applyStop();
+                exec(engine.probeQuery());
+                return;
+            } catch (const DatabaseError &) {
+                m_stopper.reset();
+                ServerPool::discard(m_name);
+                m_name.clear();
+            }
+        }
+    }
+    static std::atomic<quint64> counter{0};
+    m_name = QStringLiteral("kivora-%1").arg(++counter);
     try {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(
@@ -132,13 +149,12 @@ void Connection::close()
     m_stopper.reset();
     if (m_name.isEmpty())
         return;
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (db.isOpen())
-            db.close();
-    }
-    QSqlDatabase::removeDatabase(m_name);
+    if (m_engine->isServer() && !m_location.isEmpty())
+        ServerPool::give(m_name, m_location);
+    else
+        ServerPool::discard(m_name);
     m_name.clear();
+    m_location.clear();
     m_readOnly = false;
     m_depth = 0;
     m_engine = &Engine::embedded();
@@ -194,16 +210,21 @@ void Connection::execPrepared(QSqlQuery &query) const
 
 QSqlQuery Connection::exec(const QString &sql, const QVariantList &values) const
 {
-    // The server's driver prepares every statement it is asked to prepare, and the server
-    // prepares no schema, transaction or session statement: one without values runs as it is.
-    if (m_engine->isServer() && values.isEmpty()) {
+    // The server prepares no schema, transaction or session statement, and its driver hands
+    // over the rows of a prepared statement only once it has them all: on the server a
+    // statement runs as it is, its values written in, and its rows come as the server finds
+    // them.
+    const std::optional<QString> written = !m_engine->isServer() ? std::nullopt
+                                           : values.isEmpty()    ? std::optional<QString>(sql)
+                                                              : m_engine->withValues(sql, values);
+    if (written) {
         if (!isOpen())
             fail(QStringLiteral("データベースに接続していません。"));
         if (m_stop && m_stop->load())
             fail(QStringLiteral("処理を中止しました。"));
         QSqlQuery query(database());
         query.setForwardOnly(true);
-        if (!query.exec(sql))
+        if (!query.exec(*written))
             failEngine(query.lastError());
         return query;
     }

@@ -87,6 +87,8 @@ private:
 
     QString m_name;
     QString m_fileName;
+    // The server URL as opened, for giving the connection back to the pool (empty for a file).
+    QString m_location;
     bool m_readOnly = false;
     const std::atomic<bool> *m_stop = nullptr;
     const Engine *m_engine = &Engine::embedded();

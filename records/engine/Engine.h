@@ -4,9 +4,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 class Connection;
 class QSqlDatabase;
@@ -75,6 +77,13 @@ public:
     // keeps its row order in a column of its own, that column ends up last in every table,
     // after every column of the contract (also after an upgrade added some).
     virtual void finishSchema(Connection &connection, const QStringList &tables) const = 0;
+
+    // The statement with its values written in as literals, for an engine whose driver hands
+    // over the rows of a prepared statement only once it has them all; nothing when the values
+    // are to be bound (always on the embedded engine; on the server for a value it cannot
+    // write safely).
+    virtual std::optional<QString> withValues(const QString &sql,
+                                              const QVariantList &values) const = 0;
 
     // The kind of an engine failure reported through the driver.
     virtual DatabaseError::Kind kindOf(const QSqlError &error) const = 0;

@@ -11,6 +11,7 @@
 
 #include <libpq-fe.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -207,6 +208,91 @@ void PostgresEngine::open(QSqlDatabase &db, const QString &location, bool,
         throw DatabaseError(shownName, text, connectFailure(conninfo), true);
     }
     QSqlQuery(db).exec(QStringLiteral("SET lock_timeout = %1").arg(LockTimeoutMs));
+    // Values are written into statements as standard strings (quotes doubled, backslashes as
+    // they are). The program reads rows as they come; compiling a long statement first (JIT)
+    // only delays the first of them.
+    QSqlQuery(db).exec(QStringLiteral("SET standard_conforming_strings = on"));
+    QSqlQuery(db).exec(QStringLiteral("SET jit = off"));
+}
+
+pg_conn *PostgresEngine::handle(const QSqlDatabase &db)
+{
+    return handleOf(db);
+}
+
+std::optional<QString> PostgresEngine::literal(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return QStringLiteral("NULL");
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::LongLong: {
+        // Negative numbers in parentheses: "- -1" would begin a comment.
+        const qint64 n = value.toLongLong();
+        return n < 0 ? u'(' + QString::number(n) + u')' : QString::number(n);
+    }
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong:
+        return QString::number(value.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            return std::nullopt;
+        const QString n = QString::number(d, 'g', 17);
+        return d < 0 ? u'(' + n + u')' : n;
+    }
+    case QMetaType::QDate:
+        return u'\'' + value.toDate().toString(Qt::ISODate) + u'\'';
+    default:
+        break;
+    }
+    QString text = value.toString();
+    if (text.contains(QChar(0)))
+        return std::nullopt;
+    text.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + text + u'\'';
+}
+
+std::optional<QString> PostgresEngine::withValues(const QString &sql,
+                                                  const QVariantList &values) const
+{
+    QString out;
+    out.reserve(sql.size() + 16 * values.size());
+    qsizetype next = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            // A doubled quote inside a quoted text or name is the quote itself.
+            if (c == quote)
+                quote = QChar();
+            out.append(c);
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            quote = c;
+            out.append(c);
+            continue;
+        }
+        if (c != u'?') {
+            out.append(c);
+            continue;
+        }
+        if (next >= values.size())
+            return std::nullopt;
+        const std::optional<QString> written = literal(values.at(next++));
+        if (!written)
+            return std::nullopt;
+        out.append(*written);
+    }
+    if (!quote.isNull() || next != values.size())
+        return std::nullopt;
+    return out;
 }
 
 std::unique_ptr<Engine::Stopper> PostgresEngine::stopWhen(const QSqlDatabase &db,
@@ -229,14 +315,16 @@ QString PostgresEngine::quoted(const QString &identifier) const
 
 QString PostgresEngine::objectsQuery() const
 {
-    return QStringLiteral("SELECT table_name FROM information_schema.tables"
-                          " WHERE table_schema = current_schema()");
+    // The system catalogue itself: its information_schema views take milliseconds each.
+    return QStringLiteral("SELECT relname FROM pg_class WHERE relnamespace ="
+                          " current_schema()::regnamespace AND relkind IN ('r', 'v', 'p', 'f')");
 }
 
 QString PostgresEngine::infoTableQuery() const
 {
-    return QStringLiteral("SELECT count(*) FROM information_schema.tables"
-                          " WHERE table_schema = current_schema() AND table_name = 'kvinfo'");
+    return QStringLiteral("SELECT count(*) FROM pg_class WHERE relnamespace ="
+                          " current_schema()::regnamespace AND relkind IN ('r', 'p')"
+                          " AND relname = 'kvinfo'");
 }
 
 QString PostgresEngine::indexesQuery() const
@@ -251,9 +339,9 @@ QString PostgresEngine::indexesQuery() const
 QString PostgresEngine::sourceQuery() const
 {
     return QStringLiteral(
-        "SELECT table_name, CASE table_type WHEN 'VIEW' THEN 'view'"
-        " ELSE 'table' END FROM information_schema.tables"
-        " WHERE table_schema = current_schema() AND lower(table_name) = lower(?)");
+        "SELECT relname, CASE relkind WHEN 'v' THEN 'view' ELSE 'table' END FROM pg_class"
+        " WHERE relnamespace = current_schema()::regnamespace"
+        " AND relkind IN ('r', 'v', 'p', 'f') AND lower(relname) = lower(?)");
 }
 
 QString PostgresEngine::columnsQuery(const QString &name) const
@@ -261,9 +349,10 @@ QString PostgresEngine::columnsQuery(const QString &name) const
     // The row-order column is the engine's, not one of the table's fields.
     QString literal = name;
     literal.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QStringLiteral("SELECT ordinal_position, column_name FROM information_schema.columns"
-                          " WHERE table_schema = current_schema() AND table_name = '%1'"
-                          " AND column_name <> 'rowid' ORDER BY ordinal_position")
+    return QStringLiteral("SELECT a.attnum, a.attname::text FROM pg_attribute a JOIN pg_class c"
+                          " ON c.oid = a.attrelid WHERE c.relnamespace ="
+                          " current_schema()::regnamespace AND c.relname = '%1' AND a.attnum > 0"
+                          " AND NOT a.attisdropped AND a.attname <> 'rowid' ORDER BY a.attnum")
         .arg(literal);
 }
 

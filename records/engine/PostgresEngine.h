@@ -8,9 +8,14 @@
 // postgresql://user@host:port/dbname?sslmode=… The password never comes from there: libpq
 // reads it from ~/.pgpass or PGPASSWORD. Reached through Qt's QPSQL driver; libpq itself only
 // to stop a statement and to tell why a connection failed.
+struct pg_conn;
+
 class PostgresEngine : public Engine
 {
 public:
+    // The client library's connection behind an open connection of the driver (or null).
+    static pg_conn *handle(const QSqlDatabase &db);
+
     // How long a statement waits for another user's row lock before it fails as locked.
     static constexpr int LockTimeoutMs = 5000;
     // How long opening waits for a server that does not answer (unless the URL says).
@@ -49,6 +54,11 @@ public:
     QString schemaStatement(const QString &sql) const override;
     QStringList schemaPrelude() const override;
     void finishSchema(Connection &connection, const QStringList &tables) const override;
+    std::optional<QString> withValues(const QString &sql,
+                                      const QVariantList &values) const override;
+    // A value as a literal of a statement (strings as standard-conforming strings, which
+    // every connection turns on); nothing for one that has none (a NUL, a number that is none).
+    static std::optional<QString> literal(const QVariant &value);
     DatabaseError::Kind kindOf(const QSqlError &error) const override;
     // The same, knowing the connection: a connection the server dropped is told apart.
     static DatabaseError::Kind kindOf(const QSqlError &error, const QSqlDatabase &db);

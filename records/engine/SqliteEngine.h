@@ -34,5 +34,9 @@ public:
     QStringList schemaPrelude() const override { return {}; }
     // Every table has its rowid already, outside its columns.
     void finishSchema(Connection &, const QStringList &) const override {}
+    std::optional<QString> withValues(const QString &, const QVariantList &) const override
+    {
+        return std::nullopt;
+    }
     DatabaseError::Kind kindOf(const QSqlError &error) const override;
 };

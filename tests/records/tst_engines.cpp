@@ -5,6 +5,7 @@
 #include "RecordSet.h"
 #include "Schema.h"
 #include "TestCompany.h"
+#include "engine/ServerPool.h"
 
 #include <QSqlRecord>
 #include <QUrl>
@@ -33,10 +34,13 @@ private slots:
     void twoStartsSettleEachNoteOnce();
     void twoStartsUpgradeOnce();
     void droppedConnectionIsReportedAndKeepsCommits();
+    void connectionGivenBackIsCleanAndAlive();
     void serverFailuresSayWhich_data();
     void serverFailuresSayWhich();
     void lockedRowIsReportedAsLocked();
     void statementStopsWhenAsked();
+    void valuesReadBackAsWritten_data();
+    void valuesReadBackAsWritten();
 
 private:
     static void addEngineRows();
@@ -316,6 +320,49 @@ void TestEngines::twoStartsUpgradeOnce()
     QCOMPARE(count(company, QStringLiteral("SELECT count(*) FROM SiteTbl")), qint64(1));
 }
 
+// A server connection is kept when its user is done and taken by the next user, on any
+// thread: never with the first user's unfinished transaction, and never once the server
+// dropped it.
+void TestEngines::connectionGivenBackIsCleanAndAlive()
+{
+    TestCompany company(On::Server);
+    ServerPool::clear();
+    const auto pidOf = [](Connection &c) {
+        QSqlQuery q = c.exec(QStringLiteral("SELECT pg_backend_pid()"));
+        return q.next() ? q.value(0).toLongLong() : 0;
+    };
+    qint64 first = 0;
+    {
+        Connection c;
+        c.open(company.dirPath());
+        first = pidOf(c);
+        c.beginTransaction();
+        c.exec(QStringLiteral("INSERT INTO SiteTbl (TNo, TCond) VALUES ('unfinished', '1')"));
+    }
+    QCOMPARE(ServerPool::idleCount(), 1);
+    qint64 second = 0;
+    qint64 rows = -1;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        Connection c;
+        c.open(company.dirPath());
+        second = pidOf(c);
+        QSqlQuery q = c.exec(QStringLiteral("SELECT count(*) FROM SiteTbl"));
+        rows = q.next() ? q.value(0).toLongLong() : -1;
+    }));
+    thread->start();
+    QVERIFY(thread->wait(30000));
+    QCOMPARE(second, first);
+    QCOMPARE(rows, 0);
+    QCOMPARE(ServerPool::idleCount(), 1);
+    // Dropped while idle: the next user gets a new connection that works.
+    company.exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {first});
+    Connection c;
+    c.open(company.dirPath());
+    QVERIFY(pidOf(c) != first);
+    c.exec(QStringLiteral("INSERT INTO SiteTbl (TNo, TCond) VALUES ('after', '1')"));
+    QCOMPARE(count(company, QStringLiteral("SELECT count(*) FROM SiteTbl")), 1);
+}
+
 void TestEngines::droppedConnectionIsReportedAndKeepsCommits()
 {
     TestCompany company(On::Server);
@@ -416,6 +463,10 @@ void TestEngines::serverFailuresSayWhich()
         else
             qputenv("PGPASSFILE", passFile);
     });
+    // A connection this process already made is reused without logging in again, as a
+    // server keeps a session whose password changed meanwhile: the login is checked on a new
+    // one.
+    ServerPool::clear();
     Connection c;
     try {
         c.open(url.toString());
@@ -486,6 +537,68 @@ void TestEngines::statementStopsWhenAsked()
     stop = false;
     c.stopWhen(nullptr);
     QVERIFY(c.exec(QStringLiteral("SELECT 1")).next());
+}
+
+// On the server, values are written into the statement (its driver streams only statements
+// that are not prepared): whatever a user can type comes back as it went in, a question mark in
+// the statement's own text is no placeholder, and a value the engine cannot write is bound.
+void TestEngines::valuesReadBackAsWritten_data()
+{
+    QTest::addColumn<On>("engine");
+    QTest::addColumn<QVariant>("value");
+    const QList<QPair<const char *, QVariant>> values = {
+        {"quote", QStringLiteral("O'Brien''s")},
+        {"backslash before a quote", QStringLiteral("C:\\\\'; DROP TABLE kbn1; --")},
+        {"question mark", QStringLiteral("?")},
+        {"Japanese", QStringLiteral("株式会社　北辰鋼材（本店）")},
+        {"empty text", QStringLiteral("")},
+        {"null", QVariant(QMetaType(QMetaType::QString))},
+        {"negative whole number", QVariant(qint64(-42))},
+        {"negative amount", QVariant(-1234567.5)},
+        {"large amount", QVariant(9999999999.0)},
+        {"not a number", QVariant(std::nan(""))},
+    };
+    for (const On engine : {On::Embedded, On::Server}) {
+        for (const auto &[name, value] : values)
+            QTest::addRow("%s, %s", engine == On::Server ? "server" : "embedded", name)
+                << engine << value;
+    }
+}
+
+void TestEngines::valuesReadBackAsWritten()
+{
+    QFETCH(On, engine);
+    QFETCH(QVariant, value);
+    TestCompany company(engine);
+    const bool isNumber =
+        value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong;
+    if (isNumber && std::isnan(value.toDouble())) {
+        // Not a number: the server's driver has no way to bind it either; only no harm.
+        try {
+            company.exec("INSERT INTO SiteTbl (TNo, TKingaku) VALUES ('nan', ?)", {value});
+        } catch (const DatabaseError &) {
+        }
+        QCOMPARE(count(company, "SELECT count(*) FROM kbn1"), 3);
+        return;
+    }
+    if (isNumber) {
+        // Subtracted: a negative value must not turn "- ?" into a comment.
+        company.exec("INSERT INTO SiteTbl (TNo, TKingaku) VALUES ('a?''b', 0 - ?)", {value});
+        QCOMPARE(company.scalar("SELECT TKingaku FROM SiteTbl WHERE TNo = 'a?''b'").toDouble(),
+                 -value.toDouble());
+        QCOMPARE(count(company, "SELECT count(*) FROM SiteTbl WHERE TKingaku = 0 - ?", {value}), 1);
+        return;
+    }
+    company.exec("INSERT INTO SiteTbl (TNo, TRemarks) VALUES ('a?''b', ?)", {value});
+    const auto rows = company.rows("SELECT TNo, TRemarks FROM SiteTbl WHERE TNo = 'a?''b'");
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][0].toString(), QStringLiteral("a?'b"));
+    QCOMPARE(rows[0][1].isNull(), value.isNull());
+    QCOMPARE(rows[0][1].toString(), value.toString());
+    QCOMPARE(count(company, "SELECT count(*) FROM SiteTbl WHERE TRemarks IS NOT DISTINCT FROM ?",
+                   {value}),
+             1);
+    QCOMPARE(count(company, "SELECT count(*) FROM kbn1"), 3);
 }
 
 QTEST_GUILESS_MAIN(TestEngines)
