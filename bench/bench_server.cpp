@@ -75,7 +75,8 @@ qint64 pick(benchmark::State &state)
     return qint64(rng() % quint64(state.range(0)));
 }
 
-// The server's Qt driver alone, connected as the record classes connect: once per operation.
+// The server's Qt driver alone, on one connection kept open (the program keeps its connections
+// to the server open between operations too); its statements prepared, as the driver does.
 struct Driver
 {
     explicit Driver(const QString &location)
@@ -86,6 +87,8 @@ struct Driver
         db.setConnectOptions(PostgresEngine::connectionString(location));
         if (!db.open())
             std::abort();
+        // The session as the program sets it, so that only the statements differ.
+        QSqlQuery(db).exec(QStringLiteral("SET jit = off"));
     }
     ~Driver()
     {
@@ -139,8 +142,8 @@ void BM_Server_SearchRs(benchmark::State &state)
 void BM_Server_Raw_Search(benchmark::State &state)
 {
     const QString url = serverBook(state.range(0));
+    Driver d(url);
     for (auto _ : state) {
-        Driver d(url);
         QSqlQuery q = rawFind(d, BenchBooks::generatedNote(pick(state)));
         if (q.next())
             benchmark::DoNotOptimize(q.value(6));
@@ -169,8 +172,8 @@ void BM_Server_Raw_Save(benchmark::State &state)
 {
     const QString url = serverBook(state.range(0));
     qint64 n = 0;
+    Driver d(url);
     for (auto _ : state) {
-        Driver d(url);
         d.run(QStringLiteral("SELECT rowid, * FROM sitetbl ORDER BY rowid LIMIT 1")).next();
         QSqlQuery q =
             d.run(QString::fromLatin1(BenchBooks::InsertNote) + QStringLiteral(" RETURNING rowid"),
@@ -178,7 +181,6 @@ void BM_Server_Raw_Save(benchmark::State &state)
         q.next();
         d.run(QStringLiteral("SELECT rowid, * FROM sitetbl WHERE rowid = ?"), {q.value(0)}).next();
     }
-    Driver d(url);
     d.run(QStringLiteral("DELETE FROM SiteTbl WHERE TNo LIKE 'R%'"));
 }
 
@@ -200,8 +202,8 @@ void BM_Server_EditRsJ(benchmark::State &state)
 void BM_Server_Raw_EditState(benchmark::State &state)
 {
     const QString url = serverBook(state.range(0));
+    Driver d(url);
     for (auto _ : state) {
-        Driver d(url);
         QSqlQuery q = rawFind(d, BenchBooks::generatedNote(pick(state)));
         if (!q.next())
             continue;
@@ -239,11 +241,11 @@ void BM_Server_Settlement(benchmark::State &state)
 void BM_Server_Raw_Settlement(benchmark::State &state)
 {
     const QString url = serverBook(state.range(0));
+    Driver d(url);
     for (auto _ : state) {
         state.PauseTiming();
         reopenDue(url);
         state.ResumeTiming();
-        Driver d(url);
         d.run(QStringLiteral("BEGIN"));
         d.run(QStringLiteral("UPDATE SiteTbl SET TCond = '2' WHERE TCond = '1' AND TKDate <= ?"),
               {QStringLiteral("2026-06-01")});
