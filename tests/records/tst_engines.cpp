@@ -7,12 +7,16 @@
 #include "TestCompany.h"
 #include "engine/ServerPool.h"
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QtTest>
 
 #include <atomic>
 #include <barrier>
+#include <cstdio>
 #include <thread>
 
 // The same book on the embedded engine and on a database server: the contract, the order of
@@ -32,6 +36,8 @@ private slots:
     void correctionAgainstDeletion();
     void twoStartsSettleEachNoteOnce_data();
     void twoStartsSettleEachNoteOnce();
+    void twoProgramsSettleEachNoteOnce_data();
+    void twoProgramsSettleEachNoteOnce();
     void twoStartsUpgradeOnce();
     void droppedConnectionIsReportedAndKeepsCommits();
     void connectionGivenBackIsCleanAndAlive();
@@ -288,6 +294,80 @@ void TestEngines::twoStartsSettleEachNoteOnce()
     QCOMPARE(
         company.scalar(QStringLiteral("SELECT TCond FROM SiteTbl WHERE TNo = 'later'")).toString(),
         QStringLiteral("1"));
+}
+
+namespace {
+
+const char *const SettleBook = "KIVORA_TEST_SETTLE_BOOK";
+const char *const SettleGate = "KIVORA_TEST_SETTLE_GATE";
+
+// This test program started again as another PC's program: it connects to the book, waits for
+// the gate file, settles what is due and prints how many notes it settled.
+int settleAsAnotherProgram()
+{
+    try {
+        KivoraClass note;
+        note.setDirPath(qEnvironmentVariable(SettleBook));
+        note.CntDb();
+        note.setKivoraKDate(QStringLiteral("2002/03/20"));
+        const QString gate = qEnvironmentVariable(SettleGate);
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(gate) && waited.elapsed() < 60000)
+            QThread::usleep(200);
+        note.HenkoJ();
+        std::printf("%lld\n", static_cast<long long>(note.SettledCount()));
+        return 0;
+    } catch (const DatabaseError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message() + e.detail()));
+        return 1;
+    }
+}
+
+} // namespace
+
+void TestEngines::twoProgramsSettleEachNoteOnce_data()
+{
+    addEngineRows();
+}
+
+// As above, with two programs of their own, as two PCs run them.
+void TestEngines::twoProgramsSettleEachNoteOnce()
+{
+    QFETCH(On, engine);
+    TestCompany company(engine);
+    constexpr int Due = 300;
+    {
+        Transaction t(company.connection());
+        for (int i = 0; i < Due; ++i)
+            company.addNote(QString::number(i), QStringLiteral("1"), QStringLiteral("2002-03-15"));
+        t.commit();
+    }
+    QTemporaryDir dir;
+    const QString gate = dir.filePath(QStringLiteral("start"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(SettleBook), company.dirPath());
+    environment.insert(QLatin1String(SettleGate), gate);
+    QProcess programs[2];
+    for (QProcess &program : programs) {
+        program.setProcessEnvironment(environment);
+        program.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(program.waitForStarted());
+    }
+    // Both connected and waiting: then both settle at once.
+    QTest::qWait(1500);
+    QFile open(gate);
+    QVERIFY(open.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    open.close();
+    qint64 settled = 0;
+    for (QProcess &program : programs) {
+        QVERIFY(program.waitForFinished(60000));
+        QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
+        settled += program.readAllStandardOutput().trimmed().toLongLong();
+    }
+    QCOMPARE(settled, qint64(Due));
+    QCOMPARE(count(company, QStringLiteral("SELECT count(*) FROM SiteTbl WHERE TCond = '2'")),
+             qint64(Due));
 }
 
 void TestEngines::twoStartsUpgradeOnce()
@@ -601,5 +681,13 @@ void TestEngines::valuesReadBackAsWritten()
     QCOMPARE(count(company, "SELECT count(*) FROM kbn1"), 3);
 }
 
-QTEST_GUILESS_MAIN(TestEngines)
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(SettleBook))
+        return settleAsAnotherProgram();
+    TestEngines test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_engines.moc"
