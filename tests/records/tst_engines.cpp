@@ -86,6 +86,31 @@ qint64 count(TestCompany &company, const QString &sql, const QVariantList &value
     return company.scalar(sql, values).toLongLong();
 }
 
+// Notes due on 2002-03-15 for two starts on 2002-03-20 to settle, beside one due later and one
+// settled already.
+constexpr int DueNotes = 300;
+
+void addDueNotes(TestCompany &company)
+{
+    Transaction t(company.connection());
+    for (int i = 0; i < DueNotes; ++i)
+        company.addNote(QString::number(i), QStringLiteral("1"), QStringLiteral("2002-03-15"));
+    company.addNote(QStringLiteral("later"), QStringLiteral("1"), QStringLiteral("2002-04-01"));
+    company.addNote(QStringLiteral("settled"), QStringLiteral("2"), QStringLiteral("2002-03-01"));
+    t.commit();
+}
+
+// Every due note settled, by one start or the other, and nothing else.
+void checkSettledOnce(TestCompany &company, qint64 settledByBoth)
+{
+    QCOMPARE(settledByBoth, qint64(DueNotes));
+    QCOMPARE(count(company, QStringLiteral("SELECT count(*) FROM SiteTbl WHERE TCond = '2'")),
+             qint64(DueNotes + 1));
+    QCOMPARE(
+        company.scalar(QStringLiteral("SELECT TCond FROM SiteTbl WHERE TNo = 'later'")).toString(),
+        QStringLiteral("1"));
+}
+
 } // namespace
 
 void TestEngines::initTestCase()
@@ -255,16 +280,7 @@ void TestEngines::twoStartsSettleEachNoteOnce()
 {
     QFETCH(On, engine);
     TestCompany company(engine);
-    constexpr int Due = 300;
-    {
-        Transaction t(company.connection());
-        for (int i = 0; i < Due; ++i)
-            company.addNote(QString::number(i), QStringLiteral("1"), QStringLiteral("2002-03-15"));
-        company.addNote(QStringLiteral("later"), QStringLiteral("1"), QStringLiteral("2002-04-01"));
-        company.addNote(QStringLiteral("settled"), QStringLiteral("2"),
-                        QStringLiteral("2002-03-01"));
-        t.commit();
-    }
+    addDueNotes(company);
     // Two PCs started at the same moment: both connect, then both settle at once.
     std::barrier start(2);
     qint64 settled[2] = {0, 0};
@@ -288,12 +304,7 @@ void TestEngines::twoStartsSettleEachNoteOnce()
     second.join();
     QVERIFY2(failure[0].isEmpty(), qPrintable(failure[0]));
     QVERIFY2(failure[1].isEmpty(), qPrintable(failure[1]));
-    QCOMPARE(settled[0] + settled[1], qint64(Due));
-    QCOMPARE(count(company, QStringLiteral("SELECT count(*) FROM SiteTbl WHERE TCond = '2'")),
-             qint64(Due + 1));
-    QCOMPARE(
-        company.scalar(QStringLiteral("SELECT TCond FROM SiteTbl WHERE TNo = 'later'")).toString(),
-        QStringLiteral("1"));
+    checkSettledOnce(company, settled[0] + settled[1]);
 }
 
 namespace {
@@ -336,13 +347,7 @@ void TestEngines::twoProgramsSettleEachNoteOnce()
 {
     QFETCH(On, engine);
     TestCompany company(engine);
-    constexpr int Due = 300;
-    {
-        Transaction t(company.connection());
-        for (int i = 0; i < Due; ++i)
-            company.addNote(QString::number(i), QStringLiteral("1"), QStringLiteral("2002-03-15"));
-        t.commit();
-    }
+    addDueNotes(company);
     QTemporaryDir dir;
     const QString gate = dir.filePath(QStringLiteral("start"));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -365,9 +370,7 @@ void TestEngines::twoProgramsSettleEachNoteOnce()
         QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
         settled += program.readAllStandardOutput().trimmed().toLongLong();
     }
-    QCOMPARE(settled, qint64(Due));
-    QCOMPARE(count(company, QStringLiteral("SELECT count(*) FROM SiteTbl WHERE TCond = '2'")),
-             qint64(Due));
+    checkSettledOnce(company, settled);
 }
 
 void TestEngines::twoStartsUpgradeOnce()
