@@ -1320,6 +1320,8 @@ void tst_FrmSite::databaseFailure_data()
 
 void tst_FrmSite::databaseFailure()
 {
+    if (ServerDatabase::chosen())
+        QSKIP("Uses what only the embedded file has: the file itself.");
     QFETCH(QString, pressed);
     QFETCH(QList<MsgAnswer>, confirmations);
     QFETCH(int, notesAfter);
@@ -1387,6 +1389,8 @@ void tst_FrmSite::missingDateControl()
 
 void tst_FrmSite::noDatabaseAtOpening()
 {
+    if (ServerDatabase::chosen())
+        QSKIP("Uses what only the embedded file has: the file itself.");
     company->connection().close();
     QVERIFY(QFile::remove(company->fileName()));
     QCOMPARE(screens.show(Site), nullptr);
