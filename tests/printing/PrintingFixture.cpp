@@ -14,7 +14,12 @@ PrintingFixture::PrintingFixture(int version)
     QDir(m_dir.path()).mkpath(QStringLiteral("db"));
     QDir(m_dir.path()).mkpath(QStringLiteral("program"));
     Connection c;
-    c.createFile(Connection::databaseFileName(dirPath()));
+    if (ServerDatabase::chosen()) {
+        m_server = std::make_unique<ServerDatabase>();
+        c.openServer(m_server->url());
+    } else {
+        c.createFile(Connection::databaseFileName(dirPath()));
+    }
     Schema::create(c, version > 0 ? version : Schema::CurrentVersion);
     const QString bank =
         QStringLiteral("INSERT INTO kbn6 (KbnCode, KbnName, KbnZan) VALUES (?, ?, 0)");
@@ -64,6 +69,8 @@ PrintingFixture::PrintingFixture(int version)
 
 QString PrintingFixture::dirPath() const
 {
+    if (m_server)
+        return m_server->url();
     return m_dir.filePath(QStringLiteral("db")) + u'/';
 }
 

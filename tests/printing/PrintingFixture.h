@@ -1,7 +1,11 @@
 #pragma once
 
+#include "../ServerDatabase.h"
+
 #include <QString>
 #include <QTemporaryDir>
+
+#include <memory>
 
 // A small company for the report tests: two banks, two suppliers, every code list, five notes
 // around 2001/10/24 (one whose payee is not registered, one with the category "05") and two
@@ -13,8 +17,10 @@ public:
     explicit PrintingFixture(int version = 0);
 
     bool isValid() const { return m_dir.isValid(); }
-    // The database folder, with its trailing separator.
+    // The database folder, with its trailing separator; the server URL when the run puts the
+    // books on the test server.
     QString dirPath() const;
+    bool onServer() const { return m_server != nullptr; }
     // A folder holding copies of the layout files.
     QString programDir() const;
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -28,4 +34,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    // The book's database on the test server, when the run asks for the server.
+    std::unique_ptr<ServerDatabase> m_server;
 };

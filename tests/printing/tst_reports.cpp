@@ -1,5 +1,6 @@
 // Every layout rendered to PDF from a small company, its text read back; the catalogue's
 // numbers, files and formulas; and what the user is told when a report cannot be made.
+#include "Connection.h"
 #include "PdfFile.h"
 #include "PrintingFixture.h"
 #include "ReportBuilder.h"
@@ -425,16 +426,11 @@ void tst_Reports::orderAndTotals()
         QSKIP("pdftotext (poppler-utils) is not installed");
     PrintingFixture fixture;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("s"));
-        db.setDatabaseName(fixture.dirPath() + QStringLiteral("dbKivora.mdb"));
-        QVERIFY(db.open());
-        for (const QString &statement : sql) {
-            QSqlQuery query(db);
-            QVERIFY2(query.exec(statement), qPrintable(statement));
-        }
-        db.close();
+        Connection c;
+        c.open(fixture.dirPath());
+        for (const QString &statement : sql)
+            c.exec(statement);
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("s"));
     const QString text = printed(fixture, number, date, keiri);
     QVERIFY2(!text.isEmpty(), "no text in the PDF");
     qsizetype at = 0;
@@ -585,6 +581,8 @@ void tst_Reports::errors()
     const QString database = fixture.dirPath() + QStringLiteral("dbKivora.mdb");
     const QString command = fault.section(u' ', 0, 0);
     const QString argument = fault.section(u' ', 1, 1);
+    if (fixture.onServer() && (command == u"garble" || argument == u"db"))
+        QSKIP("Uses what only the embedded file has: the file itself.");
     const QString layout = QDir(fixture.programDir()).filePath(argument);
     if (command == u"remove" && argument == u"db") {
         QVERIFY(QFile::remove(database));
@@ -599,11 +597,9 @@ void tst_Reports::errors()
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QByteArray(4096, 'x'));
     } else if (command == u"drop") {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("d"));
-        db.setDatabaseName(database);
-        QVERIFY(db.open());
-        QSqlQuery(db).exec(QStringLiteral("DROP VIEW QRYKesai"));
-        db.close();
+        Connection c;
+        c.open(fixture.dirPath());
+        c.exec(QStringLiteral("DROP VIEW QRYKesai"));
     }
     try {
         ReportCatalogue::build(number, fixture.programDir(), fixture.dirPath(), date, keiri);
