@@ -1,4 +1,5 @@
 #include "../OtherUser.h"
+#include "../ServerDatabase.h"
 #include "Backup.h"
 #include "BookInUse.h"
 #include "CompanyData.h"
@@ -28,6 +29,8 @@ class tst_Startup : public QObject
     Q_OBJECT
 
 private slots:
+    void bookOnAServer_data();
+    void bookOnAServer();
     void initTestCase();
     void settlesDueNotesAndShowsMenu_data();
     void settlesDueNotesAndShowsMenu();
@@ -64,7 +67,8 @@ private:
     static QStringList tree(const QString &folder);
     static QString installProgram(const QString &folder);
     static void writeFile(const QString &path, const QByteArray &content);
-    // Version 3 stands for a book of a later program.
+    // A version above the current one stands for a book of a later program; dirPath may be a
+    // server URL.
     static void createCompany(const QString &dirPath, int version = Schema::CurrentVersion);
     // A program folder with the binary and a location file naming the company folder, which
     // holds a new company unless withCompany is false.
@@ -114,9 +118,13 @@ void tst_Startup::writeFile(const QString &path, const QByteArray &content)
 // An empty company with notes around today: the start-up settlement's edge cases.
 void tst_Startup::createCompany(const QString &dirPath, int version)
 {
-    QDir().mkpath(dirPath);
     Connection c;
-    c.createFile(Connection::databaseFileName(dirPath));
+    if (Connection::isServer(dirPath)) {
+        c.openServer(dirPath);
+    } else {
+        QDir().mkpath(dirPath);
+        c.createFile(Connection::databaseFileName(dirPath));
+    }
     Schema::create(c, std::min(version, Schema::CurrentVersion));
     if (version > Schema::CurrentVersion)
         c.exec(QStringLiteral("UPDATE KvInfo SET InfoValue = ? WHERE InfoKey = 'SchemaVersion'"),
@@ -163,13 +171,18 @@ QByteArray tst_Startup::fileBytes(const QString &file)
 
 QMap<QString, QString> tst_Startup::states(const QString &dirPath)
 {
+    if (Connection::isServer(dirPath))
+        return statesOfFile(dirPath);
     return statesOfFile(Connection::databaseFileName(dirPath));
 }
 
 QMap<QString, QString> tst_Startup::statesOfFile(const QString &file)
 {
     Connection c;
-    c.openFile(file);
+    if (Connection::isServer(file))
+        c.openServer(file);
+    else
+        c.openFile(file);
     QSqlQuery q = c.exec(QStringLiteral("SELECT TNo, TCond FROM SiteTbl"));
     QMap<QString, QString> out;
     while (q.next())
@@ -746,6 +759,63 @@ void tst_Startup::bookOfAnotherVersion()
         QCOMPARE(states(place.company).value(QStringLiteral("TODAY")), QStringLiteral("2"));
     }
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void tst_Startup::bookOnAServer_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("phases");
+    QTest::newRow("current book") << Schema::CurrentVersion << "Check,Settle";
+    QTest::newRow("older book") << 1 << "Check,Upgrade,Settle";
+    QTest::newRow("later book") << Schema::CurrentVersion + 1 << "Check";
+}
+
+// The location file names a server: the program starts on it as on a file, without the
+// file's daily backup (the server keeps its own), upgrading an older book and settling what is
+// due; a book of a later program is refused.
+void tst_Startup::bookOnAServer()
+{
+    QFETCH(int, version);
+    QFETCH(QString, phases);
+    if (!ServerDatabase::available())
+        QSKIP("No test server (KIVORA_TEST_PG_URL): scripts/test.sh starts one.");
+    Place place;
+    QVERIFY(setUp(place, false));
+    ServerDatabase server;
+    createCompany(server.url(), version);
+    writeFile(place.program + QStringLiteral("/Kivorada.sys"), server.url().toUtf8());
+    const Run run = runProgram(place.program, place.temp.path());
+    const QString output = run.lines.join(QLatin1Char('\n'));
+    QStringList seen;
+    for (const QString &line : run.lines)
+        if (line.startsWith(QLatin1String("PHASE\t")))
+            seen.append(line.section(QLatin1Char('\t'), 1, 1));
+    QVERIFY2(seen.join(QLatin1Char(',')) == phases, qPrintable(output));
+    Connection c;
+    c.openServer(server.url());
+    if (version > Schema::CurrentVersion) {
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(output.contains(QStringLiteral("新しい版のKivoraを使ってください")),
+                 qPrintable(output));
+        QCOMPARE(Schema::version(c), version);
+        QCOMPARE(states(server.url()).value(QStringLiteral("TODAY")), QStringLiteral("1"));
+        return;
+    }
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.lines.contains(MenuLine), qPrintable(output));
+    QVERIFY2(!output.contains(QStringLiteral("MSGBOX")), qPrintable(output));
+    QCOMPARE(Schema::version(c), Schema::CurrentVersion);
+    const QMap<QString, QString> settled = {
+        {QStringLiteral("YESTERDAY"), QStringLiteral("2")},
+        {QStringLiteral("TODAY"), QStringLiteral("2")},
+        {QStringLiteral("TOMORROW"), QStringLiteral("1")},
+        {QStringLiteral("OLD-3"), QStringLiteral("3")},
+        {QStringLiteral("LONG-AGO"), QStringLiteral("2")},
+        {QStringLiteral("NO-DATE"), QStringLiteral("1")},
+    };
+    QCOMPARE(states(server.url()), settled);
+    // Nothing was made beside the program for the server's book.
+    QCOMPARE(tree(place.temp.path()).filter(QStringLiteral("backup")), QStringList());
 }
 
 void tst_Startup::remembersForItsUser_data()
