@@ -131,6 +131,12 @@ QString DatabaseError::message() const
                                   "サーバーが動いているか、ネットワークの接続と、Kivorada.sysに"
                                   "書かれたサーバー名とポート番号を確かめてください。")
                 .arg(file);
+        case Kind::Encryption:
+            return QStringLiteral("データベースサーバー「%1」と暗号化（TLS/SSL）した接続ができま"
+                                  "せん。\nKivorada.sysのURLの指定（sslmode、証明書のファイル）"
+                                  "と、サーバーの暗号化の設定が合っているか、サーバーの管理者と"
+                                  "確かめてください。")
+                .arg(file);
         case Kind::Authentication:
             return QStringLiteral(
                        "データベースサーバー「%1」にログインできません。ユーザー名またはパスワード"
@@ -170,6 +176,7 @@ QString DatabaseError::message() const
     case Kind::Unreachable:
     case Kind::Authentication:
     case Kind::ConnectionLost:
+    case Kind::Encryption:
         break;
     case Kind::Missing:
         return QStringLiteral(

@@ -25,7 +25,8 @@ public:
         BadLocation,    // the location file names a server in a way that cannot be used
         Unreachable,    // the database server does not answer
         Authentication, // the server refused the user or the password
-        ConnectionLost  // the server went away part way: what was not committed is not kept
+        ConnectionLost, // the server went away part way: what was not committed is not kept
+        Encryption      // the URL and the server do not agree on an encrypted (TLS) connection
     };
 
     // A Missing kind is told apart from Denied here, by asking the file system: the engine

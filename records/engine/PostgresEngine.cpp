@@ -205,7 +205,15 @@ void PostgresEngine::open(QSqlDatabase &db, const QString &location, bool,
         const QString text = error.databaseText().trimmed().isEmpty()
                                  ? error.text().trimmed()
                                  : error.databaseText().trimmed();
-        throw DatabaseError(shownName, text, connectFailure(conninfo), true);
+        DatabaseError::Kind kind = connectFailure(conninfo);
+        // The client library's words for a TLS handshake, a certificate or a server without
+        // TLS where the URL asks for it (a refusal by the server's rules stays a refusal).
+        static const QRegularExpression tls(QStringLiteral("SSL|TLS|certificate|証明書"),
+                                            QRegularExpression::CaseInsensitiveOption);
+        if ((kind == DatabaseError::Kind::Unreachable || kind == DatabaseError::Kind::Other) &&
+            tls.match(text).hasMatch())
+            kind = DatabaseError::Kind::Encryption;
+        throw DatabaseError(shownName, text, kind, true);
     }
     QSqlQuery(db).exec(QStringLiteral("SET lock_timeout = %1").arg(LockTimeoutMs));
     // Values are written into statements as standard strings (quotes doubled, backslashes as

@@ -505,6 +505,8 @@ void TestEngines::serverFailuresSayWhich_data()
         << "no password" << DatabaseError::Kind::Authentication << "パスワード";
     QTest::newRow("missing database") << "database" << DatabaseError::Kind::Missing
                                       << "データベース「kivora_nowhere」がありません";
+    QTest::newRow("encryption asked of a server without it")
+        << "tls" << DatabaseError::Kind::Encryption << "暗号化（TLS/SSL）";
     QTest::newRow("password in the location file")
         << "url password" << DatabaseError::Kind::BadLocation << "~/.pgpass";
     QTest::newRow("option not passed on")
@@ -532,6 +534,8 @@ void TestEngines::serverFailuresSayWhich()
         qputenv("PGPASSFILE", "/nonexistent/pgpass");
     } else if (change == u"database") {
         url.setPath(QStringLiteral("/kivora_nowhere"));
+    } else if (change == u"tls") {
+        url.setQuery(QStringLiteral("sslmode=require"));
     } else if (change == u"url password") {
         url.setPassword(secret);
     } else if (change == u"option") {
