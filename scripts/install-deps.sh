@@ -12,7 +12,7 @@ packages=(
   poppler-utils
   libbenchmark-dev
   sqlite3 libsqlite3-dev tzdata
-  postgresql libqt6sql6-psql libpq-dev
+  postgresql libqt6sql6-psql libpq-dev openssl
   python3
 )
 

@@ -37,12 +37,22 @@ start)
   [ "$(id -u)" -eq 0 ] && chown postgres: "$dir/pw"
   as_owner "$bindir/initdb" -D "$dir/data" -U postgres --auth-local=trust --auth-host=scram-sha-256 \
     -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
+  # TLS as well, with a certificate made now for 127.0.0.1 (DIR/root.crt for the clients to
+  # check it by); plain connections stay allowed. Without openssl the cluster has no TLS.
+  ssl=""
+  if command -v openssl >/dev/null 2>&1 &&
+     openssl req -new -x509 -days 2 -nodes -subj "/CN=127.0.0.1"        -addext "subjectAltName=IP:127.0.0.1" -keyout "$dir/data/server.key"        -out "$dir/data/server.crt" >/dev/null 2>&1; then
+    chmod 600 "$dir/data/server.key"
+    cp "$dir/data/server.crt" "$dir/root.crt"
+    [ "$(id -u)" -eq 0 ] && chown postgres: "$dir/data/server.key" "$dir/data/server.crt"
+    ssl="-c ssl=on"
+  fi
   port=""
   for p in $(seq "${KIVORA_PG_PORT_FIRST:-55400}" "${KIVORA_PG_PORT_LAST:-55419}") \
            $(shuf -i 56000-60999 -n 20); do
     if (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then continue; fi
     if as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
-         -o "-p $p -k $dir -h 127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=60" \
+         -o "-p $p -k $dir -h 127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=60 $ssl" \
          start >/dev/null 2>&1; then
       port=$p
       break

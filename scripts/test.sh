@@ -15,6 +15,9 @@ if url=$(bash scripts/pg-cluster.sh start "$cluster"); then
   export KIVORA_TEST_PG_URL="$url"
   PGPASSWORD=$(cat "$cluster/pw")
   export PGPASSWORD
+  if [ -f "$cluster/root.crt" ]; then
+    export KIVORA_TEST_PG_ROOTCERT="$cluster/root.crt"
+  fi
   echo "test.sh: PostgreSQL test server at $url"
 else
   echo "test.sh: no PostgreSQL test server could be started; the server tests are skipped" >&2

@@ -43,6 +43,8 @@ private slots:
     void connectionGivenBackIsCleanAndAlive();
     void serverFailuresSayWhich_data();
     void serverFailuresSayWhich();
+    void encryptedConnectionAsTheUrlSays_data();
+    void encryptedConnectionAsTheUrlSays();
     void lockedRowIsReportedAsLocked();
     void statementStopsWhenAsked();
     void valuesReadBackAsWritten_data();
@@ -505,7 +507,7 @@ void TestEngines::serverFailuresSayWhich_data()
         << "no password" << DatabaseError::Kind::Authentication << "パスワード";
     QTest::newRow("missing database") << "database" << DatabaseError::Kind::Missing
                                       << "データベース「kivora_nowhere」がありません";
-    QTest::newRow("encryption asked of a server without it")
+    QTest::newRow("encryption checked by a certificate file that is not there")
         << "tls" << DatabaseError::Kind::Encryption << "暗号化（TLS/SSL）";
     QTest::newRow("password in the location file")
         << "url password" << DatabaseError::Kind::BadLocation << "~/.pgpass";
@@ -535,7 +537,8 @@ void TestEngines::serverFailuresSayWhich()
     } else if (change == u"database") {
         url.setPath(QStringLiteral("/kivora_nowhere"));
     } else if (change == u"tls") {
-        url.setQuery(QStringLiteral("sslmode=require"));
+        // Refused by the client library, or before that by a server without TLS.
+        url.setQuery(QStringLiteral("sslmode=verify-full&sslrootcert=/nonexistent/root.crt"));
     } else if (change == u"url password") {
         url.setPassword(secret);
     } else if (change == u"option") {
@@ -569,6 +572,49 @@ void TestEngines::serverFailuresSayWhich()
         QVERIFY(!e.fileName().contains(secret));
     }
     QVERIFY(!c.isOpen());
+}
+
+void TestEngines::encryptedConnectionAsTheUrlSays_data()
+{
+    QTest::addColumn<QString>("options"); // ROOT: the test server's certificate
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("encrypted") << "sslmode=require" << true;
+    QTest::newRow("encrypted, the server's certificate and name checked")
+        << "sslmode=verify-full&sslrootcert=ROOT" << true;
+    QTest::newRow("a certificate to check by that is none")
+        << "sslmode=verify-full&sslrootcert=NONE" << false;
+}
+
+// The URL's TLS options reach the client library: an encrypted connection where it asks for
+// one, and the certificate checked by the file it names.
+void TestEngines::encryptedConnectionAsTheUrlSays()
+{
+    QFETCH(QString, options);
+    QFETCH(bool, opens);
+    const QString root = qEnvironmentVariable("KIVORA_TEST_PG_ROOTCERT");
+    if (root.isEmpty() || !QFile::exists(root))
+        QSKIP("The test server has no TLS (scripts/pg-cluster.sh makes it with openssl).");
+    QTemporaryDir dir;
+    const QString none = dir.filePath(QStringLiteral("none.crt"));
+    QFile empty(none);
+    QVERIFY(empty.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    empty.close();
+    options.replace(QStringLiteral("ROOT"), root).replace(QStringLiteral("NONE"), none);
+    QUrl url(ServerDatabase::serverUrl());
+    url.setQuery(options);
+    ServerPool::clear();
+    Connection c;
+    try {
+        c.openServer(url.toString());
+        QVERIFY2(opens, "opened");
+        QSqlQuery q =
+            c.exec(QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()"));
+        QVERIFY(q.next());
+        QVERIFY(q.value(0).toBool());
+    } catch (const DatabaseError &e) {
+        QVERIFY2(!opens, qPrintable(e.message() + e.detail()));
+        QCOMPARE(e.kind(), DatabaseError::Kind::Encryption);
+    }
 }
 
 void TestEngines::lockedRowIsReportedAsLocked()
