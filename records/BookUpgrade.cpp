@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+#include <optional>
+
 namespace BookUpgrade {
 
 bool writable(const Connection &connection)
@@ -24,6 +26,11 @@ int run(const QString &dirPath, const std::function<void(Step)> &onStep,
     {
         Connection connection;
         connection.open(dirPath);
+        // Another PC may be upgrading the server's book this moment, its views made again in
+        // its transaction: look once it is done (its transaction holds the book's lock).
+        std::optional<Transaction> afterOthers;
+        if (connection.engine().isServer())
+            afterOthers.emplace(connection);
         Schema::verify(connection);
         version = Schema::version(connection);
         canWrite = writable(connection);
