@@ -55,6 +55,8 @@ private:
         QStringList lines;
         // The lines without the start-up's progress lines.
         QStringList shown() const;
+        // The start-up's phases in their order, comma-separated.
+        QString phases() const;
     };
     // Offscreen forces the program itself (no xvfb-run around it), so that it can be killed.
     // otherUser runs it (offscreen) as a user file permissions hold for (see OtherUser).
@@ -88,6 +90,18 @@ private:
 
 namespace {
 const QString MenuLine = QStringLiteral("WINDOW\tFrmMain\t支払手形管理\t1");
+// The states of createCompany's notes once the start-up has settled what is due.
+QMap<QString, QString> settledStates()
+{
+    return {
+        {QStringLiteral("YESTERDAY"), QStringLiteral("2")},
+        {QStringLiteral("TODAY"), QStringLiteral("2")},
+        {QStringLiteral("TOMORROW"), QStringLiteral("1")},
+        {QStringLiteral("OLD-3"), QStringLiteral("3")},
+        {QStringLiteral("LONG-AGO"), QStringLiteral("2")},
+        {QStringLiteral("NO-DATE"), QStringLiteral("1")},
+    };
+}
 // The user's configuration folder the program is started with: never the real user's.
 QString g_configHome;
 } // namespace
@@ -199,6 +213,15 @@ QStringList tst_Startup::Run::shown() const
     return out;
 }
 
+QString tst_Startup::Run::phases() const
+{
+    QStringList seen;
+    for (const QString &line : lines)
+        if (line.startsWith(QLatin1String("PHASE\t")))
+            seen.append(line.section(QLatin1Char('\t'), 1, 1));
+    return seen.join(QLatin1Char(','));
+}
+
 QStringList tst_Startup::tree(const QString &folder)
 {
     QStringList out;
@@ -287,14 +310,7 @@ void tst_Startup::settlesDueNotesAndShowsMenu()
     location.replace("<COMPANY>", company.toUtf8());
     writeFile(program + QLatin1Char('/') + locationFileName, location);
 
-    const QMap<QString, QString> settled = {
-        {QStringLiteral("YESTERDAY"), QStringLiteral("2")},
-        {QStringLiteral("TODAY"), QStringLiteral("2")},
-        {QStringLiteral("TOMORROW"), QStringLiteral("1")},
-        {QStringLiteral("OLD-3"), QStringLiteral("3")},
-        {QStringLiteral("LONG-AGO"), QStringLiteral("2")},
-        {QStringLiteral("NO-DATE"), QStringLiteral("1")},
-    };
+    const QMap<QString, QString> settled = settledStates();
     const QMap<QString, QString> before = states(company);
     // The second start finds nothing left to settle and changes nothing.
     for (int start = 1; start <= 2; ++start) {
@@ -722,11 +738,7 @@ void tst_Startup::bookOfAnotherVersion()
     const QByteArray before = fileBytes(file);
     const Run run = runProgram(place.program, place.temp.path());
     const QString output = run.lines.join(QLatin1Char('\n'));
-    QStringList seen;
-    for (const QString &line : run.lines)
-        if (line.startsWith(QLatin1String("PHASE\t")))
-            seen.append(line.section(QLatin1Char('\t'), 1, 1));
-    QVERIFY2(seen.join(QLatin1Char(',')) == phases, qPrintable(output));
+    QVERIFY2(run.phases() == phases, qPrintable(output));
     Connection c;
     c.open(place.company);
     QCOMPARE(Schema::version(c), after);
@@ -786,11 +798,7 @@ void tst_Startup::bookOnAServer()
     writeFile(place.program + QStringLiteral("/Kivorada.sys"), server.url().toUtf8());
     const Run run = runProgram(place.program, place.temp.path());
     const QString output = run.lines.join(QLatin1Char('\n'));
-    QStringList seen;
-    for (const QString &line : run.lines)
-        if (line.startsWith(QLatin1String("PHASE\t")))
-            seen.append(line.section(QLatin1Char('\t'), 1, 1));
-    QVERIFY2(seen.join(QLatin1Char(',')) == phases, qPrintable(output));
+    QVERIFY2(run.phases() == phases, qPrintable(output));
     Connection c;
     c.openServer(server.url());
     if (version > Schema::CurrentVersion) {
@@ -805,14 +813,7 @@ void tst_Startup::bookOnAServer()
     QVERIFY2(run.lines.contains(MenuLine), qPrintable(output));
     QVERIFY2(!output.contains(QStringLiteral("MSGBOX")), qPrintable(output));
     QCOMPARE(Schema::version(c), Schema::CurrentVersion);
-    const QMap<QString, QString> settled = {
-        {QStringLiteral("YESTERDAY"), QStringLiteral("2")},
-        {QStringLiteral("TODAY"), QStringLiteral("2")},
-        {QStringLiteral("TOMORROW"), QStringLiteral("1")},
-        {QStringLiteral("OLD-3"), QStringLiteral("3")},
-        {QStringLiteral("LONG-AGO"), QStringLiteral("2")},
-        {QStringLiteral("NO-DATE"), QStringLiteral("1")},
-    };
+    const QMap<QString, QString> settled = settledStates();
     QCOMPARE(states(server.url()), settled);
     // Nothing was made beside the program for the server's book.
     QCOMPARE(tree(place.temp.path()).filter(QStringLiteral("backup")), QStringList());
