@@ -125,48 +125,42 @@ void BM_Raw_ExplorerList(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-// The explorer's list as it reads a book whose kinds are marked: every note with its kind's mark
-// from the kind view, and でんさい alone, filtered by the mark in the engine ...
-void explorerKinds(benchmark::State &state, const QString &where, const QVariantList &values)
+// The explorer's list of a book whose kinds are marked, read with or without the kinds' marks.
+void explorerList(benchmark::State &state, bool marks, const QString &where,
+                  const QVariantList &values)
 {
     Connection c;
     c.open(kindBook(state.range(0)));
     NoteListModel list;
     for (auto _ : state)
-        list.load(c, NoteListModel::selectList(true) + where, values);
+        list.load(c, NoteListModel::selectList(marks) + where, values);
     state.counters["notes"] = double(list.noteCount());
 }
 
+// With the marks: every note with its kind's mark, and でんさい alone, filtered by the mark in
+// the engine ...
+
 void BM_ExplorerKinds(benchmark::State &state)
 {
-    explorerKinds(state, QString(), {});
+    explorerList(state, true, QString(), {});
 }
 
 void BM_ExplorerDensai(benchmark::State &state)
 {
-    explorerKinds(state, QStringLiteral(" WHERE ") + NoteListModel::kindCondition(true), {});
+    explorerList(state, true, QStringLiteral(" WHERE ") + NoteListModel::kindCondition(true), {});
 }
 
 // ... beside the same lists from the notes view, which has no marks: every note, and the same
 // notes found by their kind's code, as the category filter could before kinds were marked.
-void notesView(benchmark::State &state, const QString &where, const QVariantList &values)
-{
-    Connection c;
-    c.open(kindBook(state.range(0)));
-    NoteListModel list;
-    for (auto _ : state)
-        list.load(c, NoteListModel::selectList(false) + where, values);
-    state.counters["notes"] = double(list.noteCount());
-}
 
 void BM_Raw_ExplorerNotesView(benchmark::State &state)
 {
-    notesView(state, QString(), {});
+    explorerList(state, false, QString(), {});
 }
 
 void BM_Raw_ExplorerKindCode(benchmark::State &state)
 {
-    notesView(state, QStringLiteral(" WHERE TKubun = ?"), {QStringLiteral("3")});
+    explorerList(state, false, QStringLiteral(" WHERE TKubun = ?"), {QStringLiteral("3")});
 }
 
 // Paging through the explorer's list of a whole book: each page draws its rows, the 実決済日 of

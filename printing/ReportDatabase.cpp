@@ -133,11 +133,6 @@ void ReportDatabase::openServer()
 {
     // A connection an earlier user gave back, if the server still answers on it.
     m_name = ServerPool::take(m_fileName);
-    if (!m_name.isEmpty() &&
-        !QSqlQuery(QSqlDatabase::database(m_name, false)).exec(m_engine->probeQuery())) {
-        ServerPool::discard(m_name);
-        m_name.clear();
-    }
     static std::atomic<quint64> counter{0};
     const bool pooled = !m_name.isEmpty();
     if (!pooled)
@@ -193,9 +188,7 @@ QSqlQuery ReportDatabase::run(const QString &sql, const QVariantList &values)
     query.setForwardOnly(true);
     // On the server the rows come as the server finds them only from a statement that is not
     // prepared: the values are written in (Engine::withValues).
-    const std::optional<QString> written = !m_engine->isServer() ? std::nullopt
-                                           : values.isEmpty()    ? std::optional<QString>(sql)
-                                                              : m_engine->withValues(sql, values);
+    const std::optional<QString> written = m_engine->withValues(sql, values);
     bool ok = false;
     if (written) {
         ok = query.exec(*written);

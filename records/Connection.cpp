@@ -107,15 +107,8 @@ void Connection::openWith(const Engine &engine, const QString &location, bool re
         // A connection an earlier user gave back, if the server still answers on it.
         m_name = ServerPool::take(location);
         if (!m_name.isEmpty()) {
-            try {
-                applyStop();
-                exec(engine.probeQuery());
-                return;
-            } catch (const DatabaseError &) {
-                m_stopper.reset();
-                ServerPool::discard(m_name);
-                m_name.clear();
-            }
+            applyStop();
+            return;
         }
     }
     static std::atomic<quint64> counter{0};
@@ -214,9 +207,7 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantList &values) const
     // over the rows of a prepared statement only once it has them all: on the server a
     // statement runs as it is, its values written in, and its rows come as the server finds
     // them.
-    const std::optional<QString> written = !m_engine->isServer() ? std::nullopt
-                                           : values.isEmpty()    ? std::optional<QString>(sql)
-                                                              : m_engine->withValues(sql, values);
+    const std::optional<QString> written = m_engine->withValues(sql, values);
     if (written) {
         if (!isOpen())
             fail(QStringLiteral("データベースに接続していません。"));

@@ -78,10 +78,10 @@ public:
     // after every column of the contract (also after an upgrade added some).
     virtual void finishSchema(Connection &connection, const QStringList &tables) const = 0;
 
-    // The statement with its values written in as literals, for an engine whose driver hands
-    // over the rows of a prepared statement only once it has them all; nothing when the values
-    // are to be bound (always on the embedded engine; on the server for a value it cannot
-    // write safely).
+    // The statement to run unprepared, its values written in as literals, for an engine whose
+    // driver hands over the rows of a prepared statement only once it has them all; nothing
+    // when the statement is to be prepared and its values bound (always on the embedded
+    // engine; on the server for a value it cannot write safely).
     virtual std::optional<QString> withValues(const QString &sql,
                                               const QVariantList &values) const = 0;
 

@@ -269,6 +269,10 @@ std::optional<QString> PostgresEngine::literal(const QVariant &value)
 std::optional<QString> PostgresEngine::withValues(const QString &sql,
                                                   const QVariantList &values) const
 {
+    // The server prepares no schema, transaction or session statement: one without values
+    // runs as it is.
+    if (values.isEmpty())
+        return sql;
     QString out;
     out.reserve(sql.size() + 16 * values.size());
     qsizetype next = 0;

@@ -67,25 +67,31 @@ bool reusable(QSqlDatabase &db)
 
 QString take(const QString &location)
 {
-    Idle found;
-    {
-        QMutexLocker lock(&mutex);
-        for (auto it = idle.begin(); it != idle.end(); ++it) {
-            if (it->location == location) {
-                found = *it;
-                idle.erase(it);
-                break;
+    for (;;) {
+        Idle found;
+        {
+            QMutexLocker lock(&mutex);
+            for (auto it = idle.begin(); it != idle.end(); ++it) {
+                if (it->location == location) {
+                    found = *it;
+                    idle.erase(it);
+                    break;
+                }
             }
         }
+        if (found.name.isEmpty())
+            return {};
+        // A driver held by no thread may be pulled into the calling one.
+        if (!moveDriver(found.driver, QThread::currentThread())) {
+            QSqlDatabase::removeDatabase(found.name);
+            continue;
+        }
+        // One the server dropped while it was idle is closed; the next is tried.
+        if (QSqlQuery(QSqlDatabase::database(found.name, false))
+                .exec(Engine::server().probeQuery()))
+            return found.name;
+        discard(found.name);
     }
-    if (found.name.isEmpty())
-        return {};
-    // A driver held by no thread may be pulled into the calling one.
-    if (!moveDriver(found.driver, QThread::currentThread())) {
-        QSqlDatabase::removeDatabase(found.name);
-        return {};
-    }
-    return found.name;
 }
 
 void give(const QString &name, const QString &location)

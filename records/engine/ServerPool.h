@@ -11,8 +11,8 @@ namespace ServerPool {
 // How many idle connections are kept, all servers together.
 inline constexpr int MaxIdle = 8;
 
-// The name of an open connection to location that an earlier user gave back, now owned by the
-// calling thread; empty when there is none. The caller checks that the server still answers.
+// The name of an open connection to location that an earlier user gave back and on which the
+// server still answers, now owned by the calling thread; empty when there is none.
 QString take(const QString &location);
 // Gives the connection back (or closes it when it cannot be reused) and removes it from the
 // caller's hands: the name is no longer the caller's to use.

@@ -14,9 +14,11 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <array>
 #include <atomic>
 #include <barrier>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 // The same book on the embedded engine and on a database server: the contract, the order of
@@ -100,6 +102,26 @@ void addDueNotes(TestCompany &company)
     company.addNote(QStringLiteral("later"), QStringLiteral("1"), QStringLiteral("2002-04-01"));
     company.addNote(QStringLiteral("settled"), QStringLiteral("2"), QStringLiteral("2002-03-01"));
     t.commit();
+}
+
+// Runs work as two PCs, each on a thread of its own (work's first argument, 0 or 1), released
+// together where work calls its second; what each failed with, empty where nothing failed.
+std::array<QString, 2> asTwoPcs(const std::function<void(int, const std::function<void()> &)> &work)
+{
+    std::barrier start(2);
+    std::array<QString, 2> failures;
+    auto pc = [&](int i) {
+        try {
+            work(i, [&start] { start.arrive_and_wait(); });
+        } catch (const DatabaseError &e) {
+            failures[i] = e.message() + e.detail();
+        }
+    };
+    std::thread first(pc, 0);
+    std::thread second(pc, 1);
+    first.join();
+    second.join();
+    return failures;
 }
 
 // Every due note settled, by one start or the other, and nothing else.
@@ -284,28 +306,18 @@ void TestEngines::twoStartsSettleEachNoteOnce()
     TestCompany company(engine);
     addDueNotes(company);
     // Two PCs started at the same moment: both connect, then both settle at once.
-    std::barrier start(2);
     qint64 settled[2] = {0, 0};
-    QString failure[2];
-    auto pc = [&](int i) {
-        try {
-            KivoraClass note;
-            note.setDirPath(company.dirPath());
-            note.CntDb();
-            note.setKivoraKDate(QStringLiteral("2002/03/20"));
-            start.arrive_and_wait();
-            note.HenkoJ();
-            settled[i] = note.SettledCount();
-        } catch (const DatabaseError &e) {
-            failure[i] = e.message() + e.detail();
-        }
-    };
-    std::thread first(pc, 0);
-    std::thread second(pc, 1);
-    first.join();
-    second.join();
-    QVERIFY2(failure[0].isEmpty(), qPrintable(failure[0]));
-    QVERIFY2(failure[1].isEmpty(), qPrintable(failure[1]));
+    const auto failures = asTwoPcs([&](int i, const std::function<void()> &together) {
+        KivoraClass note;
+        note.setDirPath(company.dirPath());
+        note.CntDb();
+        note.setKivoraKDate(QStringLiteral("2002/03/20"));
+        together();
+        note.HenkoJ();
+        settled[i] = note.SettledCount();
+    });
+    QVERIFY2(failures[0].isEmpty(), qPrintable(failures[0]));
+    QVERIFY2(failures[1].isEmpty(), qPrintable(failures[1]));
     checkSettledOnce(company, settled[0] + settled[1]);
 }
 
@@ -380,23 +392,13 @@ void TestEngines::twoStartsUpgradeOnce()
     // Two PCs open an older book at the same moment: one upgrades, the other finds it done.
     TestCompany company(On::Server, 1);
     company.addNote(QStringLiteral("100"));
-    std::barrier start(2);
     int versions[2] = {0, 0};
-    QString failure[2];
-    auto pc = [&](int i) {
-        try {
-            start.arrive_and_wait();
-            versions[i] = BookUpgrade::run(company.dirPath());
-        } catch (const DatabaseError &e) {
-            failure[i] = e.message() + e.detail();
-        }
-    };
-    std::thread first(pc, 0);
-    std::thread second(pc, 1);
-    first.join();
-    second.join();
-    QVERIFY2(failure[0].isEmpty(), qPrintable(failure[0]));
-    QVERIFY2(failure[1].isEmpty(), qPrintable(failure[1]));
+    const auto failures = asTwoPcs([&](int i, const std::function<void()> &together) {
+        together();
+        versions[i] = BookUpgrade::run(company.dirPath());
+    });
+    QVERIFY2(failures[0].isEmpty(), qPrintable(failures[0]));
+    QVERIFY2(failures[1].isEmpty(), qPrintable(failures[1]));
     QCOMPARE(versions[0], Schema::CurrentVersion);
     QCOMPARE(versions[1], Schema::CurrentVersion);
     QCOMPARE(Schema::missingParts(company.connection()), QStringList());
