@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -210,14 +211,28 @@ void tst_ReportCommand::killedWhileWriting()
                   {QStringLiteral("report"), QStringLiteral("10"), QStringLiteral("--folder"),
                    fixture.dirPath(), QStringLiteral("--out"), pdf, QStringLiteral("--progress")});
     QVERIFY(process.waitForStarted());
-    // Wait until pages are being written, then kill it.
+    // Wait until some pages of the PDF are written and others are not, then kill it. The
+    // progress line comes every 200 ms, so the page numbers it shows depend on the machine.
     QByteArray progress;
+    const QRegularExpression pdfLine(QStringLiteral("kivora-tool: PDF (\\d+) / (\\d+)"));
+    auto writingPdf = [&] {
+        auto lines = pdfLine.globalMatch(QString::fromUtf8(progress));
+        while (lines.hasNext()) {
+            const QRegularExpressionMatch line = lines.next();
+            if (line.captured(1).toInt() < line.captured(2).toInt())
+                return true;
+        }
+        return false;
+    };
     QVERIFY(QTest::qWaitFor(
         [&] {
             progress += process.readAllStandardError();
-            return progress.contains("kivora-tool: PDF 2");
+            return writingPdf() || process.state() == QProcess::NotRunning;
         },
         120000));
+    QVERIFY2(process.state() == QProcess::Running,
+             qPrintable(QStringLiteral("finished before it was killed: ") +
+                        QString::fromUtf8(progress)));
     process.kill();
     QVERIFY(process.waitForFinished(10000));
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
