@@ -1,6 +1,7 @@
 #include "Help.h"
 
 #include "App.h"
+#include "Connection.h"
 #include "HelpWindow.h"
 #include "ProgramValues.h"
 #include "ScreenRegistry.h"
@@ -40,6 +41,9 @@ bool openOnDesktop(const QString &file)
 // The company's own help file, when it ships one; nothing otherwise.
 std::optional<bool> companyHelp()
 {
+    // A book on a server has no folder to ship one in.
+    if (Connection::isServer(Module1::GDirPath))
+        return std::nullopt;
     // The folder is used as the location file gives it, like the database's.
     App::setHelpFile(Module1::GDirPath + QString::fromLatin1(RelativeFile));
     const QFileInfo file(App::HelpFile());
