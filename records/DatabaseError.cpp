@@ -133,7 +133,7 @@ QString DatabaseError::message() const
                 .arg(file);
         case Kind::Encryption:
             return QStringLiteral("データベースサーバー「%1」と暗号化（TLS/SSL）した接続ができま"
-                                  "せん。\nKivorada.sysのURLの指定（sslmode、証明書のファイル）"
+                                  "せん。\nKivorada.sysのURLの指定（sslmode、証明書と鍵のファイル）"
                                   "と、サーバーの暗号化の設定が合っているか、サーバーの管理者と"
                                   "確かめてください。")
                 .arg(file);

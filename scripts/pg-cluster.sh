@@ -44,8 +44,23 @@ start)
      openssl req -new -x509 -days 2 -nodes -subj "/CN=127.0.0.1"        -addext "subjectAltName=IP:127.0.0.1" -keyout "$dir/data/server.key"        -out "$dir/data/server.crt" >/dev/null 2>&1; then
     chmod 600 "$dir/data/server.key"
     cp "$dir/data/server.crt" "$dir/root.crt"
-    [ "$(id -u)" -eq 0 ] && chown postgres: "$dir/data/server.key" "$dir/data/server.crt"
-    ssl="-c ssl=on"
+    # A client certificate for the user kivora, signed by the same certificate, which the
+    # database kivora_cert asks for instead of a password (DIR/client.crt, DIR/client.key).
+    if openssl req -new -nodes -subj "/CN=kivora" -keyout "$dir/client.key" \
+         -out "$dir/client.csr" >/dev/null 2>&1 &&
+       openssl x509 -req -days 2 -in "$dir/client.csr" -CA "$dir/data/server.crt" \
+         -CAkey "$dir/data/server.key" -CAcreateserial -CAserial "$dir/client.srl" \
+         -out "$dir/client.crt" >/dev/null 2>&1; then
+      chmod 600 "$dir/client.key"
+      printf 'hostssl kivora_cert kivora 127.0.0.1/32 cert\n' > "$dir/pg_hba.conf"
+      cat "$dir/data/pg_hba.conf" >> "$dir/pg_hba.conf"
+      mv "$dir/pg_hba.conf" "$dir/data/pg_hba.conf"
+      ssl="-c ssl_ca_file=server.crt"
+    fi
+    rm -f "$dir/client.csr" "$dir/client.srl"
+    [ "$(id -u)" -eq 0 ] && chown postgres: "$dir/data/server.key" "$dir/data/server.crt" \
+      "$dir/data/pg_hba.conf"
+    ssl="-c ssl=on $ssl"
   fi
   port=""
   for p in $(seq "${KIVORA_PG_PORT_FIRST:-55400}" "${KIVORA_PG_PORT_LAST:-55419}") \
@@ -67,6 +82,10 @@ start)
   as_owner "$bindir/psql" -h "$dir" -p "$port" -U postgres -d postgres -v ON_ERROR_STOP=1 -q \
     -c "CREATE ROLE kivora LOGIN CREATEDB PASSWORD '$password'" \
     -c "CREATE DATABASE kivora OWNER kivora" >/dev/null
+  if [ -f "$dir/client.crt" ]; then
+    as_owner "$bindir/psql" -h "$dir" -p "$port" -U postgres -d postgres -v ON_ERROR_STOP=1 -q \
+      -c "CREATE DATABASE kivora_cert OWNER kivora" >/dev/null
+  fi
   echo "postgresql://kivora@127.0.0.1:$port/kivora?sslmode=disable"
   ;;
 stop)

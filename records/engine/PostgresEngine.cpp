@@ -206,10 +206,12 @@ void PostgresEngine::open(QSqlDatabase &db, const QString &location, bool,
                                  ? error.text().trimmed()
                                  : error.databaseText().trimmed();
         DatabaseError::Kind kind = connectFailure(conninfo);
-        // The client library's words for a TLS handshake, a certificate or a server without
-        // TLS where the URL asks for it (a refusal by the server's rules stays a refusal).
-        static const QRegularExpression tls(QStringLiteral("SSL|TLS|certificate|証明書"),
-                                            QRegularExpression::CaseInsensitiveOption);
+        // The client library's words for a TLS handshake, a certificate or its key file, or a
+        // server without TLS where the URL asks for it (a refusal by the server's rules stays a
+        // refusal).
+        static const QRegularExpression tls(
+            QStringLiteral("SSL|TLS|certificate|private key|証明書|秘密鍵"),
+            QRegularExpression::CaseInsensitiveOption);
         if ((kind == DatabaseError::Kind::Unreachable || kind == DatabaseError::Kind::Other) &&
             tls.match(text).hasMatch())
             kind = DatabaseError::Kind::Encryption;

@@ -9,9 +9,11 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QtTest>
 
 #include <array>
@@ -578,41 +580,81 @@ void TestEngines::serverFailuresSayWhich()
 
 void TestEngines::encryptedConnectionAsTheUrlSays_data()
 {
-    QTest::addColumn<QString>("options"); // ROOT: the test server's certificate
+    // ROOT: the test server's certificate; CERT and KEY: a client certificate of the user, which
+    // the database kivora_cert asks for instead of a password; OPENKEY: that key readable by all.
+    QTest::addColumn<QString>("database"); // empty: the test database
+    QTest::addColumn<QString>("options");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("encrypted") << "sslmode=require" << true;
+    QTest::newRow("encrypted") << QString() << "sslmode=require" << true;
     QTest::newRow("encrypted, the server's certificate and name checked")
-        << "sslmode=verify-full&sslrootcert=ROOT" << true;
+        << QString() << "sslmode=verify-full&sslrootcert=ROOT" << true;
     QTest::newRow("a certificate to check by that is none")
-        << "sslmode=verify-full&sslrootcert=NONE" << false;
+        << QString() << "sslmode=verify-full&sslrootcert=NONE" << false;
+    QTest::newRow("a client certificate instead of a password")
+        << "kivora_cert"
+        << "sslmode=verify-full&sslrootcert=ROOT&sslcert=CERT&sslkey=KEY" << true;
+    QTest::newRow("no client certificate where the server asks for one")
+        << "kivora_cert"
+        << "sslmode=verify-full&sslrootcert=ROOT" << false;
+    QTest::newRow("a client key others can read")
+        << "kivora_cert"
+        << "sslmode=verify-full&sslrootcert=ROOT&sslcert=CERT&sslkey=OPENKEY" << false;
 }
 
 // The URL's TLS options reach the client library: an encrypted connection where it asks for
-// one, and the certificate checked by the file it names.
+// one, the server's certificate checked by the file it names, and the user's own certificate
+// shown where the server asks for it. What fails is reported as a problem of encryption.
 void TestEngines::encryptedConnectionAsTheUrlSays()
 {
+    QFETCH(QString, database);
     QFETCH(QString, options);
     QFETCH(bool, opens);
     const QString root = qEnvironmentVariable("KIVORA_TEST_PG_ROOTCERT");
     if (root.isEmpty() || !QFile::exists(root))
         QSKIP("The test server has no TLS (scripts/pg-cluster.sh makes it with openssl).");
+    const QString cert = QFileInfo(root).absolutePath() + QStringLiteral("/client.crt");
+    const QString key = QFileInfo(root).absolutePath() + QStringLiteral("/client.key");
+    if (!database.isEmpty() && !QFile::exists(cert))
+        QSKIP("The test server has no client certificate (scripts/pg-cluster.sh makes it).");
     QTemporaryDir dir;
     const QString none = dir.filePath(QStringLiteral("none.crt"));
     QFile empty(none);
     QVERIFY(empty.open(QIODevice::WriteOnly | QIODevice::NewOnly));
     empty.close();
-    options.replace(QStringLiteral("ROOT"), root).replace(QStringLiteral("NONE"), none);
+    const QString openKey = dir.filePath(QStringLiteral("open.key"));
+    if (options.contains(QStringLiteral("OPENKEY"))) {
+        QVERIFY(QFile::copy(key, openKey));
+        QVERIFY(QFile::setPermissions(openKey, QFile::ReadOwner | QFile::WriteOwner |
+                                                   QFile::ReadGroup | QFile::ReadOther));
+    }
+    const QHash<QString, QString> files{{QStringLiteral("ROOT"), root},
+                                        {QStringLiteral("NONE"), none},
+                                        {QStringLiteral("CERT"), cert},
+                                        {QStringLiteral("KEY"), key},
+                                        {QStringLiteral("OPENKEY"), openKey}};
+    QUrlQuery query;
+    for (const auto &[name, value] : QUrlQuery(options).queryItems())
+        query.addQueryItem(name, files.value(value, value));
     QUrl url(ServerDatabase::serverUrl());
-    url.setQuery(options);
+    url.setQuery(query);
+    if (!database.isEmpty())
+        url.setPath(QLatin1Char('/') + database);
+    // The certificate alone lets the user in: no password is at hand.
+    const QByteArray password = qgetenv("PGPASSWORD");
+    if (!database.isEmpty())
+        qunsetenv("PGPASSWORD");
+    const auto restorePassword = qScopeGuard([&] { qputenv("PGPASSWORD", password); });
     ServerPool::clear();
     Connection c;
     try {
         c.openServer(url.toString());
         QVERIFY2(opens, "opened");
-        QSqlQuery q =
-            c.exec(QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()"));
+        QSqlQuery q = c.exec(
+            QStringLiteral("SELECT ssl, client_dn FROM pg_stat_ssl WHERE pid = pg_backend_pid()"));
         QVERIFY(q.next());
         QVERIFY(q.value(0).toBool());
+        if (!database.isEmpty())
+            QCOMPARE(q.value(1).toString(), QStringLiteral("/CN=kivora"));
     } catch (const DatabaseError &e) {
         QVERIFY2(!opens, qPrintable(e.message() + e.detail()));
         QCOMPARE(e.kind(), DatabaseError::Kind::Encryption);
