@@ -414,6 +414,17 @@ void verify(Connection &connection)
     if (bookVersion > CurrentVersion)
         connection.fail(newerVersionCause(bookVersion), DatabaseError::Kind::NewerVersion);
     const QStringList missing = missingParts(connection);
+    // A server's database is made empty by its administrator: one that holds nothing yet is
+    // a company still to be made there, not a damaged one.
+    if (!missing.isEmpty() && connection.engine().isServer() &&
+        !connection.exec(connection.engine().objectsQuery()).next())
+        throw DatabaseError::withMessage(
+            connection.fileName(),
+            QStringLiteral("データベース「%1」には、会社のデータがまだありません。\n"
+                           "新しい会社は kivora-tool create で、ファイルにある会社は kivora-tool "
+                           "copy で、このデータベースに作ってください。")
+                .arg(DatabaseError::shownPath(connection.fileName())),
+            QStringLiteral("表もクエリもありません。"), DatabaseError::Kind::Missing);
     if (!missing.isEmpty())
         connection.fail(QStringLiteral("必要なテーブル、クエリまたは項目がありません: %1")
                             .arg(missing.join(QStringLiteral(", "))),

@@ -28,8 +28,10 @@ namespace {
 // Shown under a damaged book's message: the newest backup and the command that restores it.
 QString restoreAdvice(const DatabaseError &error)
 {
-    if (error.kind() != DatabaseError::Kind::Damaged &&
-        error.kind() != DatabaseError::Kind::NotADatabase)
+    // A server's book is restored from the server's own backups, as its message says.
+    if ((error.kind() != DatabaseError::Kind::Damaged &&
+         error.kind() != DatabaseError::Kind::NotADatabase) ||
+        error.onServer())
         return QString();
     const QString file = QDir::fromNativeSeparators(error.fileName());
     const QString newest = Backup::newest(file);

@@ -775,38 +775,60 @@ void tst_Startup::bookOfAnotherVersion()
 
 void tst_Startup::bookOnAServer_data()
 {
-    QTest::addColumn<int>("version");
+    QTest::addColumn<int>("version");     // 0: nothing made in the database
+    QTest::addColumn<QString>("dropped"); // a table taken from the book made
     QTest::addColumn<QString>("phases");
-    QTest::newRow("current book") << Schema::CurrentVersion << "Check,Settle";
-    QTest::newRow("older book") << 1 << "Check,Upgrade,Settle";
-    QTest::newRow("later book") << Schema::CurrentVersion + 1 << "Check";
+    QTest::addColumn<QString>("refusal"); // what the message says; empty where the program starts
+    QTest::newRow("current book") << Schema::CurrentVersion << QString() << "Check,Settle"
+                                  << QString();
+    QTest::newRow("older book") << 1 << QString() << "Check,Upgrade,Settle" << QString();
+    QTest::newRow("later book") << Schema::CurrentVersion + 1 << QString() << "Check"
+                                << "新しい版のKivoraを使ってください";
+    QTest::newRow("database the company is not made in yet") << 0 << QString() << "Check"
+                                                             << "会社のデータがまだありません。";
+    QTest::newRow("book without a table") << Schema::CurrentVersion << "Kbn3"
+                                          << "Check"
+                                          << "サーバーの管理者に、バックアップからの復元を依頼";
 }
 
 // The location file names a server: the program starts on it as on a file, without the
 // file's daily backup (the server keeps its own), upgrading an older book and settling what is
-// due; a book of a later program is refused.
+// due. A book of a later program, a database still empty and a damaged book are refused
+// without a word of file backups and without settling anything.
 void tst_Startup::bookOnAServer()
 {
     QFETCH(int, version);
+    QFETCH(QString, dropped);
     QFETCH(QString, phases);
+    QFETCH(QString, refusal);
     if (!ServerDatabase::available())
         QSKIP("No test server (KIVORA_TEST_PG_URL): scripts/test.sh starts one.");
     Place place;
     QVERIFY(setUp(place, false));
     ServerDatabase server;
-    createCompany(server.url(), version);
+    if (version > 0)
+        createCompany(server.url(), version);
+    Connection c;
+    c.openServer(server.url());
+    if (!dropped.isEmpty())
+        c.exec(QStringLiteral("DROP TABLE %1 CASCADE").arg(c.quoted(dropped)));
     writeFile(place.program + QStringLiteral("/Kivorada.sys"), server.url().toUtf8());
     const Run run = runProgram(place.program, place.temp.path());
     const QString output = run.lines.join(QLatin1Char('\n'));
     QVERIFY2(run.phases() == phases, qPrintable(output));
-    Connection c;
-    c.openServer(server.url());
-    if (version > Schema::CurrentVersion) {
+    if (!refusal.isEmpty()) {
         QCOMPARE(run.exitCode, 1);
-        QVERIFY2(output.contains(QStringLiteral("新しい版のKivoraを使ってください")),
+        QVERIFY2(output.contains(refusal), qPrintable(output));
+        QVERIFY2(!output.contains(QStringLiteral("バックアップはまだありません")) &&
+                     !output.contains(QStringLiteral("kivora-tool restore")),
                  qPrintable(output));
-        QCOMPARE(Schema::version(c), version);
-        QCOMPARE(states(server.url()).value(QStringLiteral("TODAY")), QStringLiteral("1"));
+        if (version > 0) {
+            if (dropped.isEmpty())
+                QCOMPARE(Schema::version(c), version);
+            QCOMPARE(states(server.url()).value(QStringLiteral("TODAY")), QStringLiteral("1"));
+        } else {
+            QVERIFY(!c.exec(c.engine().objectsQuery()).next());
+        }
         return;
     }
     QCOMPARE(run.exitCode, 0);
