@@ -69,9 +69,12 @@ Source readSource(ReportDatabase &db, const QString &name, const QString &layout
                               .arg(name, layoutName));
     result.name = query.value(0).toString();
     result.isView = query.value(1).toString() == u"view";
-    QSqlQuery info = db.run(db.engine().columnsQuery(result.name));
-    while (db.next(info))
-        result.columns.append(info.value(1).toString());
+    // Names that differ only in case: the first one's columns.
+    do {
+        if (query.value(0).toString() != result.name)
+            break;
+        result.columns.append(query.value(2).toString());
+    } while (db.next(query));
     return result;
 }
 

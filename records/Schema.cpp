@@ -202,6 +202,8 @@ void applySteps(Connection &connection, int from, int to)
             continue;
         for (const char *const *sql = step.begin; sql != step.end; ++sql)
             connection.exec(connection.engine().schemaStatement(QString::fromUtf8(*sql)));
+        for (const QString &sql : connection.engine().stepStatements(step.version))
+            connection.exec(sql);
         if (step.rows)
             step.rows(connection);
         connection.exec(QStringLiteral("UPDATE KvInfo SET InfoValue = ? WHERE InfoKey = ?"),

@@ -62,17 +62,19 @@ public:
     virtual QString objectsQuery() const = 0;
     // The count of info tables (0 or 1).
     virtual QString infoTableQuery() const = 0;
-    // The name and kind ("table" or "view") of the table or view whose name, without regard to
-    // case, is the one bound value.
+    // The table or view whose name, without regard to case, is the one bound value: a row for
+    // each of its columns in their order, with the object's name, its kind ("table" or "view")
+    // and the column's name. One statement, as each costs a round trip to a server.
     virtual QString sourceQuery() const = 0;
-    // The columns of a table or view in their order; the column's name in the second column.
-    virtual QString columnsQuery(const QString &name) const = 0;
     // A statement that reads the schema: a file that is no database fails it.
     virtual QString probeQuery() const = 0;
     // A statement of the common schema text in this engine's words; the statements the engine
     // needs before it (the natural order) come from schemaPrelude().
     virtual QString schemaStatement(const QString &sql) const = 0;
     virtual QStringList schemaPrelude() const = 0;
+    // Statements of the layout step to version that this engine alone runs, after the common
+    // ones.
+    virtual QStringList stepStatements(int version) const = 0;
     // Called after the schema was made or upgraded, in the same transaction: where the engine
     // keeps its row order in a column of its own, that column ends up last in every table,
     // after every column of the contract (also after an upgrade added some).

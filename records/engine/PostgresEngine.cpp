@@ -352,22 +352,14 @@ QString PostgresEngine::indexesQuery() const
 
 QString PostgresEngine::sourceQuery() const
 {
-    return QStringLiteral(
-        "SELECT relname, CASE relkind WHEN 'v' THEN 'view' ELSE 'table' END FROM pg_class"
-        " WHERE relnamespace = current_schema()::regnamespace"
-        " AND relkind IN ('r', 'v', 'p', 'f') AND lower(relname) = lower(?)");
-}
-
-QString PostgresEngine::columnsQuery(const QString &name) const
-{
     // The row-order column is the engine's, not one of the table's fields.
-    QString literal = name;
-    literal.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QStringLiteral("SELECT a.attnum, a.attname::text FROM pg_attribute a JOIN pg_class c"
-                          " ON c.oid = a.attrelid WHERE c.relnamespace ="
-                          " current_schema()::regnamespace AND c.relname = '%1' AND a.attnum > 0"
-                          " AND NOT a.attisdropped AND a.attname <> 'rowid' ORDER BY a.attnum")
-        .arg(literal);
+    return QStringLiteral(
+        "SELECT c.relname, CASE c.relkind WHEN 'v' THEN 'view' ELSE 'table' END,"
+        " a.attname::text FROM pg_class c JOIN pg_attribute a ON a.attrelid = c.oid"
+        " WHERE c.relnamespace = current_schema()::regnamespace"
+        " AND c.relkind IN ('r', 'v', 'p', 'f') AND lower(c.relname) = lower(?)"
+        " AND a.attnum > 0 AND NOT a.attisdropped AND a.attname <> 'rowid'"
+        " ORDER BY c.relname, a.attnum");
 }
 
 QString PostgresEngine::schemaStatement(const QString &sql) const
@@ -438,6 +430,17 @@ QStringList PostgresEngine::schemaPrelude() const
     // Runs of digits compare by their value, as NaturalOrder does on the embedded engine.
     return {QStringLiteral("CREATE COLLATION IF NOT EXISTS kivora_natural"
                            " (provider = icu, locale = 'und-u-kn-true')")};
+}
+
+QStringList PostgresEngine::stepStatements(int version) const
+{
+    // The note book and the lists run by settlement day and note number: read in that order
+    // from an index, the first page needs the rows it shows, not the whole first day sorted
+    // with each row's look-ups made first.
+    if (version == 3)
+        return {QStringLiteral("CREATE INDEX SiteTbl_TKDate_TNo ON SiteTbl"
+                               " (TKDate, TNo COLLATE kivora_natural)")};
+    return {};
 }
 
 DatabaseError::Kind PostgresEngine::kindOf(const QSqlError &error) const

@@ -50,9 +50,9 @@ public:
     QString infoTableQuery() const override;
     QString probeQuery() const override { return QStringLiteral("SELECT 1"); }
     QString sourceQuery() const override;
-    QString columnsQuery(const QString &name) const override;
     QString schemaStatement(const QString &sql) const override;
     QStringList schemaPrelude() const override;
+    QStringList stepStatements(int version) const override;
     void finishSchema(Connection &connection, const QStringList &tables) const override;
     std::optional<QString> withValues(const QString &sql,
                                       const QVariantList &values) const override;

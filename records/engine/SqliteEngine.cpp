@@ -126,13 +126,9 @@ DatabaseError::Kind SqliteEngine::kindOf(const QSqlError &error) const
 
 QString SqliteEngine::sourceQuery() const
 {
-    return QStringLiteral("SELECT name, type FROM sqlite_master WHERE type IN "
-                          "('table', 'view') AND lower(name) = lower(?)");
-}
-
-QString SqliteEngine::columnsQuery(const QString &name) const
-{
-    return QStringLiteral("PRAGMA table_info(%1)").arg(quoted(name));
+    return QStringLiteral("SELECT m.name, m.type, c.name FROM sqlite_master m,"
+                          " pragma_table_info(m.name) c WHERE m.type IN ('table', 'view')"
+                          " AND lower(m.name) = lower(?) ORDER BY m.name, c.cid");
 }
 
 QString SqliteEngine::indexesQuery() const

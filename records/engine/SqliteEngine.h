@@ -29,9 +29,11 @@ public:
     QString infoTableQuery() const override;
     QString probeQuery() const override;
     QString sourceQuery() const override;
-    QString columnsQuery(const QString &name) const override;
     QString schemaStatement(const QString &sql) const override { return sql; }
     QStringList schemaPrelude() const override { return {}; }
+    // An index in the natural order would need the program's own collation to write the
+    // book at all; other programs could no longer change the file.
+    QStringList stepStatements(int) const override { return {}; }
     // Every table has its rowid already, outside its columns.
     void finishSchema(Connection &, const QStringList &) const override {}
     std::optional<QString> withValues(const QString &, const QVariantList &) const override

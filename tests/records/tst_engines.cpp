@@ -36,6 +36,8 @@ private slots:
     void contractIsTheSameOnBothEngines();
     void naturalOrder_data();
     void naturalOrder();
+    void notesReadInTheirOrderFromAnIndex_data();
+    void notesReadInTheirOrderFromAnIndex();
     void correctionAgainstDeletion_data();
     void correctionAgainstDeletion();
     void twoStartsSettleEachNoteOnce_data();
@@ -224,6 +226,42 @@ void TestEngines::naturalOrder()
              QStringLiteral("SELECT KbnName FROM kbn6 ORDER BY KbnName COLLATE kivora_natural")))
         order.append(row.at(0).toString());
     QCOMPARE(order, sorted);
+}
+
+void TestEngines::notesReadInTheirOrderFromAnIndex_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("book made now") << Schema::CurrentVersion;
+    QTest::newRow("book upgraded from version 2") << 2;
+}
+
+// On the server the notes come by settlement day and note number, in the natural order, from
+// an index: no step sorts them, so the first rows arrive before the rest are read.
+void TestEngines::notesReadInTheirOrderFromAnIndex()
+{
+    QFETCH(int, version);
+    TestCompany company(On::Server, version);
+    company.addNote(QStringLiteral("A10"), QStringLiteral("1"), QStringLiteral("2026-06-01"));
+    company.addNote(QStringLiteral("B1"), QStringLiteral("1"), QStringLiteral("2026-07-01"));
+    company.addNote(QStringLiteral("A9"), QStringLiteral("1"), QStringLiteral("2026-06-01"));
+    if (version < Schema::CurrentVersion)
+        QCOMPARE(Schema::upgrade(company.connection()), version);
+    const QString list = QStringLiteral("SELECT TKDate, TNo, ClName FROM QRYKivora"
+                                        " ORDER BY TKDate, TNo COLLATE kivora_natural");
+    QStringList order;
+    for (const QVariantList &row : company.rows(list))
+        order.append(row.at(1).toString());
+    QCOMPARE(order, QStringList({"A9", "A10", "B1"}));
+    // A sort the index cannot spare is still made when sorting is made costly; the index
+    // spares it.
+    company.exec(QStringLiteral("SET enable_sort = off"));
+    QStringList plan;
+    for (const QVariantList &row : company.rows(QStringLiteral("EXPLAIN ") + list))
+        plan.append(row.at(0).toString());
+    company.exec(QStringLiteral("RESET enable_sort"));
+    const QString shown = plan.join(QLatin1Char('\n'));
+    QVERIFY2(shown.contains(QStringLiteral("sitetbl_tkdate_tno")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("Sort")), qPrintable(shown));
 }
 
 void TestEngines::correctionAgainstDeletion_data()
