@@ -187,21 +187,8 @@ QSqlQuery ReportDatabase::run(const QString &sql, const QVariantList &values)
     QSqlQuery query(QSqlDatabase::database(m_name, false));
     query.setForwardOnly(true);
     // On the server the rows come as the server finds them only from a statement that is not
-    // prepared: the values are written in (Engine::withValues).
-    const std::optional<QString> written = m_engine->withValues(sql, values);
-    bool ok = false;
-    if (written) {
-        ok = query.exec(*written);
-    } else {
-        if (!query.prepare(sql)) {
-            m_hooks->done();
-            fail(engineError(QDir::toNativeSeparators(m_fileName), query.lastError(), *m_engine,
-                             m_name));
-        }
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        ok = query.exec();
-    }
+    // prepared: the engine writes the values in.
+    const bool ok = m_engine->run(query, sql, values);
     m_hooks->done();
     if (!ok)
         fail(engineError(QDir::toNativeSeparators(m_fileName), query.lastError(), *m_engine,

@@ -205,24 +205,17 @@ QSqlQuery Connection::exec(const QString &sql, const QVariantList &values) const
 {
     // The server prepares no schema, transaction or session statement, and its driver hands
     // over the rows of a prepared statement only once it has them all: on the server a
-    // statement runs as it is, its values written in, and its rows come as the server finds
-    // them.
-    const std::optional<QString> written = m_engine->withValues(sql, values);
-    if (written) {
-        if (!isOpen())
-            fail(QStringLiteral("データベースに接続していません。"));
-        if (m_stop && m_stop->load())
-            fail(QStringLiteral("処理を中止しました。"));
-        QSqlQuery query(database());
-        query.setForwardOnly(true);
-        if (!query.exec(*written))
-            failEngine(query.lastError());
-        return query;
-    }
-    QSqlQuery query = prepare(sql);
-    for (const QVariant &v : values)
-        query.addBindValue(v);
-    execPrepared(query);
+    // statement runs as it is, its values written in (Engine::withValues), and its rows come
+    // as the server finds them.
+    if (!isOpen())
+        fail(QStringLiteral("データベースに接続していません。"));
+    // The server is asked to stop a statement under way; one not yet begun is not sent.
+    if (m_engine->isServer() && m_stop && m_stop->load())
+        fail(QStringLiteral("処理を中止しました。"));
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    if (!m_engine->run(query, sql, values))
+        failEngine(query.lastError());
     return query;
 }
 

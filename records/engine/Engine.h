@@ -13,6 +13,7 @@
 class Connection;
 class QSqlDatabase;
 class QSqlError;
+class QSqlQuery;
 
 // What differs between the engines a company's book can live in: the embedded file (the
 // default) and a database server shared by several PCs. Everything above the connection
@@ -86,6 +87,9 @@ public:
     // engine; on the server for a value it cannot write safely).
     virtual std::optional<QString> withValues(const QString &sql,
                                               const QVariantList &values) const = 0;
+    // Runs sql with its values on query's connection, unprepared or prepared as withValues
+    // decides; false on failure, with the query's error.
+    bool run(QSqlQuery &query, const QString &sql, const QVariantList &values) const;
 
     // The kind of an engine failure reported through the driver.
     virtual DatabaseError::Kind kindOf(const QSqlError &error) const = 0;
